@@ -1,0 +1,57 @@
+# Shared build settings and helper functions.
+
+option(KESTROVA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KESTROVA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(KESTROVA_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+
+# Every folder below tests/, bench/, fuzz/ with a CMakeLists.txt of its own is added.
+function(kestrova_add_subfolders dir)
+  file(GLOB children LIST_DIRECTORIES true "${dir}/*")
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()
+
+# kestrova_test(NAME name SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s] [NO_OFFSCREEN])
+# A QtTest program linked with the core library (and the authoring kit), run by CTest on the
+# offscreen platform with private HOME/XDG folders.
+function(kestrova_test)
+  cmake_parse_arguments(T "NO_OFFSCREEN" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE kestrova_core kestrova_kit Qt6::Test ${T_LIBS})
+  target_compile_options(${T_NAME} PRIVATE ${KESTROVA_WARNINGS})
+  target_compile_definitions(${T_NAME} PRIVATE
+    KESTROVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTROVA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "HOME=${CMAKE_BINARY_DIR}/testhome/${T_NAME}"
+    "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/${T_NAME}/.config"
+    "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/testhome/${T_NAME}/.cache"
+    "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/${T_NAME}/.local/share"
+    "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/${T_NAME}/run"
+    "QT_LOGGING_RULES=qt.webenginecontext.info=false"
+    "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-logging"
+    "KESTROVA_LIBEXEC_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(T_NO_OFFSCREEN)
+    list(REMOVE_AT env 0)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env};${T_ENV}")
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/testhome/${T_NAME}/run")
+  file(CHMOD "${CMAKE_BINARY_DIR}/testhome/${T_NAME}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  if(T_TIMEOUT)
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  else()
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
+  endif()
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kestrova needs to build, run and test.
+# Idempotent: quiet when everything is present; runs apt-get update only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-webengine-dev qt6-multimedia-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  mdbtools mdbtools-dev libjpeg62-turbo-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont
+  fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fontconfig
+  xvfb xauth xdotool x11-utils imagemagick sox
+  binutils-mingw-w64-i686 icoutils
+  libgtest-dev libbenchmark-dev sqlite3 libsqlite3-dev
+  pulseaudio pulseaudio-utils dbus dbus-x11
+  unicode-data
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,26 @@
+#pragma once
+// The data module: the application directory, the catalogue database and the picture libraries.
+#include <QObject>
+#include <QString>
+
+class TDataMod : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataMod(QObject* parent = nullptr);
+    ~TDataMod() override;
+
+    // The current directory at creation, less one trailing '/'; the root gives the empty text.
+    QString AppDir;
+
+    // Creation handler: fixes AppDir, connects the catalogue, loads the picture libraries.
+    void DataModuleCreate();
+
+private:
+    void ConnectCatalogue();
+    void LoadPictureLibraries();
+};
+
+extern TDataMod* DataMod;
+
+// The directory as AppDir stores it: one trailing '/' removed.
+QString AppDirFromCurrentPath(const QString& currentPath);

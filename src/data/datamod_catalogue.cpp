@@ -1,0 +1,3 @@
+#include "data/datamod.h"
+
+void TDataMod::ConnectCatalogue() {}

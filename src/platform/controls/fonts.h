@@ -1,0 +1,14 @@
+#pragma once
+// Font substitution: the Windows face names the forms and pages ask for, mapped to faces a Debian
+// desktop has. Widgets get Qt substitutions; the web engine gets the same map through the fontconfig
+// file we ship (fonts.conf), which the program selects before any font is loaded.
+#include <QFont>
+#include <QString>
+
+// Point FONTCONFIG_FILE at our configuration when it is found and none is set. Call before the
+// application object exists.
+void PrepareFontConfiguration();
+// Install Qt's substitutions. Call once the application object exists.
+void InstallFontSubstitutions();
+// A font of the given face and pixel height, as the forms declare them.
+QFont FormFont(const QString& family, int pixelSize, bool bold = false);

@@ -1,0 +1,41 @@
+#include "platform/ini/inifile.h"
+
+#include "platform/ini/strtoint.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+TIniFile::TIniFile(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    // A settings file is small; anything huge is not one of ours.
+    const QByteArray raw = f.read(1 << 20);
+    QStringDecoder gbk("GB18030");
+    const QString text = raw.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(raw.mid(3)) : gbk.decode(raw);
+    QString section;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';')) continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype end = line.indexOf(u']');
+            section = (end < 0 ? line.mid(1) : line.mid(1, end - 1)).trimmed().toString().toLower();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0) continue;
+        const QString key = section + u'\n' + line.left(eq).trimmed().toString().toLower();
+        QString value = line.mid(eq + 1).trimmed().toString();
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        if (!FValues.contains(key)) FValues.insert(key, value);
+    }
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& fallback) const {
+    return FValues.value(section.toLower() + u'\n' + key.toLower(), fallback);
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int fallback) const {
+    const QString v = ReadString(section, key, QString());
+    return v.isEmpty() ? fallback : StrToIntDef(v, fallback);
+}

@@ -1,0 +1,13 @@
+#include "platform/web/webengine.h"
+
+#include <QCoreApplication>
+#include <QByteArray>
+#include <unistd.h>
+
+void PrepareWebEngine() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // No shader cache in the home folder: the program writes nothing.
+    if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE")) qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The embedded web engine is prepared before the application object exists.
+
+// Shares OpenGL contexts (the engine needs it), quiets the engine, and switches its sandbox off
+// only when the process runs as root, where Chromium refuses to start with it on.
+void PrepareWebEngine();
