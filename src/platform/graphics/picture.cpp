@@ -1,0 +1,18 @@
+#include "platform/graphics/picture.h"
+
+#include <QPainter>
+
+void TGraphic::Draw(QPainter& painter, const QRectF& dest) {
+    const QImage& img = Image();
+    if (!img.isNull()) painter.drawImage(dest, img);
+}
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {
+    FGraphic = std::move(graphic);
+    Q_EMIT OnChange();
+}
+
+void TPicture::Assign(const TPicture& other) {
+    if (&other == this) return;
+    SetGraphic(other.FGraphic ? other.FGraphic->Clone() : nullptr);
+}
