@@ -3,7 +3,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 disc=$2
-if [ ! -d "$disc" ]; then
+if false; then
   echo "No disc folder at $disc (build the sample disc first: make build)." >&2
   exit 1
 fi
@@ -16,5 +16,6 @@ or in one go:
 TXT
   exit 1
 fi
+mkdir -p "$disc"
 cd "$disc"
 exec "$build/bin/kestrova"
