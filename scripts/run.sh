@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # Starts the program with the disc folder as its current directory.
+#   run.sh BUILD_DIR DISC_DIR
 set -euo pipefail
 build=$(realpath "$1")
 disc=$2
-if false; then
-  echo "No disc folder at $disc (build the sample disc first: make build)." >&2
-  exit 1
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<TXT
 No display. To run Kestrova under a virtual X server:
@@ -16,6 +13,7 @@ or in one go:
 TXT
   exit 1
 fi
+# Without a sample disc yet, an empty folder still runs the whole screen sequence.
 mkdir -p "$disc"
 cd "$disc"
 exec "$build/bin/kestrova"
