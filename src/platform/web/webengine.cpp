@@ -1,7 +1,7 @@
 #include "platform/web/webengine.h"
 
-#include <QCoreApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <unistd.h>
 
 void PrepareWebEngine() {

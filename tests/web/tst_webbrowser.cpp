@@ -1,0 +1,139 @@
+// The embedded browser on real pages: completion events per document, GBK decoding, the background
+// put through the document, a stopped load, a missing file.
+#include "platform/web/webbrowser.h"
+#include "platform/web/webengine.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray Gbk(const QString& s) {
+    QStringEncoder enc("GB18030");
+    return enc.encode(s);
+}
+
+QString Evaluate(TWebBrowser& b, const QString& js) {
+    QString result;
+    bool done = false;
+    b.View()->page()->runJavaScript(js, [&](const QVariant& v) {
+        result = v.toString();
+        done = true;
+    });
+    for (int i = 0; i < 1000 && !done; ++i)
+        QTest::qWait(10);
+    return result;
+}
+} // namespace
+
+class TestWebBrowser : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString text = QStringLiteral("人参 镕");
+        WriteFile(dir.filePath("declared.htm"),
+                  "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                  "charset=gb2312\"></head><body><p id=t>" +
+                      Gbk(text) + "</p></body></html>");
+        WriteFile(dir.filePath("undeclared.htm"), "<html><body><p id=t>" + Gbk(text) + "</p></body></html>");
+        WriteFile(dir.filePath("a.htm"), "<html><body>A</body></html>");
+        WriteFile(dir.filePath("b.htm"), "<html><body>B</body></html>");
+        WriteFile(
+            dir.filePath("frames.htm"),
+            "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\"></frameset></html>");
+        WriteFile(dir.filePath("plain.htm"),
+                  "<html><body bgcolor=\"#00ff00\" style=\"margin:0\"><p>x</p></body></html>");
+    }
+
+    void beforeFirstNavigate() {
+        TWebBrowser b;
+        QVERIFY(!b.Busy());
+        b.Stop();                           // no effect
+        b.Document()->SetbgColor(0xDCA9E0); // no page yet: nothing happens
+        QVERIFY(!b.View());
+    }
+
+    void encodings_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("charset declared") << "declared.htm";
+        QTest::newRow("no declaration") << "undeclared.htm";
+    }
+    void encodings() {
+        QFETCH(QString, file);
+        TWebBrowser b;
+        QSignalSpy done(&b, &TWebBrowser::OnDocumentComplete);
+        b.Navigate(dir.filePath(file));
+        QVERIFY(b.Busy());
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 15000);
+        QVERIFY(!b.Busy());
+        QCOMPARE(Evaluate(b, "document.getElementById('t').textContent"), QStringLiteral("人参 镕"));
+    }
+
+    void framesCompleteOnceEach() {
+        TWebBrowser b;
+        QSignalSpy done(&b, &TWebBrowser::OnDocumentComplete);
+        b.Navigate(dir.filePath("frames.htm"));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.Busy(), 15000);
+        QTest::qWait(300); // nothing more arrives
+        QCOMPARE(done.size(), 3);
+        // The page itself completes last.
+        QCOMPARE(done.last().at(1).toUrl().fileName(), QStringLiteral("frames.htm"));
+    }
+
+    void backgroundIsPainted() {
+        TWebBrowser b;
+        b.resize(200, 150);
+        b.show();
+        connect(&b, &TWebBrowser::OnDocumentComplete, &b,
+                [&b] { b.Document()->SetbgColor(224 + 169 * 256 + 220 * 65536); });
+        b.Navigate(dir.filePath("plain.htm"));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.Busy(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(b, "document.bgColor"), QStringLiteral("#e0a9dc"), 5000);
+        // What is drawn: red 224, green 169, blue 220.
+        QTRY_COMPARE_WITH_TIMEOUT(b.View()->grab().toImage().pixelColor(150, 120), QColor(224, 169, 220),
+                                  5000);
+    }
+
+    void secondRequestWins() {
+        TWebBrowser b;
+        QSignalSpy done(&b, &TWebBrowser::OnDocumentComplete);
+        b.Navigate(dir.filePath("a.htm"));
+        QVERIFY(b.Busy());
+        b.Stop();
+        QVERIFY(!b.Busy());
+        b.Navigate(dir.filePath("b.htm"));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.Busy(), 15000);
+        QTest::qWait(300);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done[0].at(1).toUrl().fileName(), QStringLiteral("b.htm"));
+    }
+
+    void missingFileStillCompletes() {
+        TWebBrowser b;
+        QSignalSpy done(&b, &TWebBrowser::OnDocumentComplete);
+        b.Navigate(dir.filePath("none.htm"));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.Busy(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 5000);
+    }
+};
+
+int main(int argc, char** argv) {
+    PrepareWebEngine();
+    QApplication app(argc, argv);
+    TestWebBrowser t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_webbrowser.moc"
