@@ -14,6 +14,8 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev sqlite3 libsqlite3-dev
   pulseaudio pulseaudio-utils dbus dbus-x11
   unicode-data
+  ibus ibus-libpinyin ibus-table-wubi
+  fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
 )
 
 missing=()

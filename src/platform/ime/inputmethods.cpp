@@ -1,0 +1,306 @@
+#include "platform/ime/inputmethods.h"
+
+#include <QCollator>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace {
+std::unique_ptr<TInputMethods> GInstance;
+std::unique_ptr<TInputMethodBackend> GOverride;
+
+// ---------------------------------------------------------------------------------------------
+// IBus: its API lives on a bus of its own, whose address `ibus address` prints.
+
+const QString IBusService = QStringLiteral("org.freedesktop.IBus");
+const QString IBusPath = QStringLiteral("/org/freedesktop/IBus");
+const QString IBusInterface = QStringLiteral("org.freedesktop.IBus");
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+struct IBusEngine {
+    QString Name, LongName;
+};
+
+// An engine description is a struct ("IBusEngineDesc", attachments, name, longname, ...). Its
+// strings are read as strings: reading them as variants crashes inside libdbus.
+bool ReadEngine(const QDBusArgument& arg, IBusEngine& engine) {
+    if (arg.currentType() != QDBusArgument::StructureType) return false;
+    arg.beginStructure();
+    QString typeName;
+    arg >> typeName;
+    arg.beginMap(); // attachments a{sv}
+    while (!arg.atEnd()) {
+        arg.beginMapEntry();
+        QString key;
+        QDBusVariant value;
+        arg >> key >> value;
+        arg.endMapEntry();
+    }
+    arg.endMap();
+    arg >> engine.Name >> engine.LongName;
+    while (!arg.atEnd())
+        arg.asVariant(); // the remaining fields, whatever their type
+    arg.endStructure();
+    return typeName == QLatin1String("IBusEngineDesc");
+}
+
+// Unwraps variants until the engine structure appears.
+bool EngineFromVariant(QVariant v, IBusEngine& engine) {
+    for (int depth = 0; depth < 4; ++depth) {
+        if (v.userType() == qMetaTypeId<QDBusVariant>()) {
+            v = v.value<QDBusVariant>().variant();
+            continue;
+        }
+        if (v.userType() != qMetaTypeId<QDBusArgument>()) return false;
+        const QDBusArgument arg = v.value<QDBusArgument>();
+        if (arg.currentType() != QDBusArgument::VariantType) return ReadEngine(arg, engine);
+        QDBusVariant inner;
+        arg >> inner;
+        v = inner.variant();
+    }
+    return false;
+}
+
+class IBusBackend : public TInputMethodBackend {
+public:
+    explicit IBusBackend(QDBusConnection bus) : FBus(bus) {}
+    ~IBusBackend() override { QDBusConnection::disconnectFromBus(FBus.name()); }
+    QString Framework() const override { return QStringLiteral("ibus"); }
+
+    QList<QPair<QString, QString>> InputMethods() override {
+        QList<QPair<QString, QString>> result;
+        const QDBusMessage reply = FBus.call(GetProperty(QStringLiteral("Engines")), QDBus::Block, 3000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return result;
+        const QVariant v = reply.arguments().first().value<QDBusVariant>().variant();
+        if (v.userType() != qMetaTypeId<QDBusArgument>()) return result;
+        const QDBusArgument list = v.value<QDBusArgument>();
+        if (list.currentType() != QDBusArgument::ArrayType) return result;
+        list.beginArray();
+        while (!list.atEnd()) {
+            QDBusVariant element;
+            list >> element;
+            IBusEngine engine;
+            if (!EngineFromVariant(element.variant(), engine)) continue;
+            if (engine.Name.startsWith(QLatin1String("xkb:"))) continue; // a plain keyboard layout
+            result.append({engine.LongName.isEmpty() ? engine.Name : engine.LongName, engine.Name});
+        }
+        list.endArray();
+        return result;
+    }
+
+    void Activate(const QString& id) override { SetEngine(id); }
+    void ActivateDefault() override { SetEngine(DefaultEngine()); }
+
+    QString Current() override {
+        const QDBusMessage reply = FBus.call(GetProperty(QStringLiteral("GlobalEngine")), QDBus::Block, 3000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        IBusEngine engine;
+        return EngineFromVariant(reply.arguments().first(), engine) ? engine.Name : QString();
+    }
+
+private:
+    static QDBusMessage GetProperty(const QString& name) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(IBusService, IBusPath, PropertiesInterface, QStringLiteral("Get"));
+        call << IBusInterface << name;
+        return call;
+    }
+    // The keyboard layout the reader had when the program started, else US English.
+    QString DefaultEngine() {
+        if (FDefault.isEmpty()) {
+            const QString current = Current();
+            FDefault = current.startsWith(QLatin1String("xkb:")) ? current : QStringLiteral("xkb:us::eng");
+        }
+        return FDefault;
+    }
+    void SetEngine(const QString& name) {
+        QDBusMessage call = QDBusMessage::createMethodCall(IBusService, IBusPath, IBusInterface,
+                                                           QStringLiteral("SetGlobalEngine"));
+        call << name;
+        // Ordered on the connection; the focus change does not wait for the daemon.
+        FBus.asyncCall(call, 3000);
+    }
+
+    QDBusConnection FBus;
+    QString FDefault;
+};
+
+QString IBusAddress() {
+    const QString fromEnv = qEnvironmentVariable("IBUS_ADDRESS");
+    if (!fromEnv.isEmpty()) return fromEnv;
+    const QString ibus = QStandardPaths::findExecutable(QStringLiteral("ibus"));
+    if (ibus.isEmpty()) return {};
+    QProcess p;
+    p.start(ibus, {QStringLiteral("address")});
+    if (!p.waitForFinished(2000)) {
+        p.kill();
+        p.waitForFinished(500);
+        return {};
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    const QString address = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return address.startsWith(QLatin1String("(null)")) ? QString() : address;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fcitx5: a controller object on the session bus.
+
+const QString FcitxService = QStringLiteral("org.fcitx.Fcitx5");
+const QString FcitxPath = QStringLiteral("/controller");
+const QString FcitxInterface = QStringLiteral("org.fcitx.Fcitx.Controller1");
+
+class FcitxBackend : public TInputMethodBackend {
+public:
+    QString Framework() const override { return QStringLiteral("fcitx5"); }
+
+    QList<QPair<QString, QString>> InputMethods() override {
+        QList<QPair<QString, QString>> result;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QHash<QString, QString> names; // unique name -> display name
+        {
+            const QDBusMessage reply =
+                bus.call(Call(QStringLiteral("AvailableInputMethods")), QDBus::Block, 3000);
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return result;
+            const QDBusArgument arg = reply.arguments().first().value<QDBusArgument>();
+            arg.beginArray();
+            while (!arg.atEnd()) {
+                QString unique, name, native, icon, label, language;
+                bool configurable = false;
+                arg.beginStructure();
+                arg >> unique >> name >> native >> icon >> label >> language >> configurable;
+                arg.endStructure();
+                names.insert(unique, name);
+            }
+            arg.endArray();
+        }
+        // Only the input methods of the current group can be switched to.
+        QString group;
+        {
+            const QDBusMessage reply =
+                bus.call(Call(QStringLiteral("CurrentInputMethodGroup")), QDBus::Block, 3000);
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                group = reply.arguments().first().toString();
+        }
+        QDBusMessage info = Call(QStringLiteral("InputMethodGroupInfo"));
+        info << group;
+        const QDBusMessage reply = bus.call(info, QDBus::Block, 3000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return result;
+        const QDBusArgument items = reply.arguments().at(1).value<QDBusArgument>();
+        items.beginArray();
+        while (!items.atEnd()) {
+            QString im, layout;
+            items.beginStructure();
+            items >> im >> layout;
+            items.endStructure();
+            if (!im.startsWith(QLatin1String("keyboard-")) && names.contains(im))
+                result.append({names.value(im), im});
+        }
+        items.endArray();
+        return result;
+    }
+
+    void Activate(const QString& id) override {
+        QDBusMessage set = Call(QStringLiteral("SetCurrentIM"));
+        set << id;
+        QDBusConnection::sessionBus().asyncCall(set, 3000);
+        QDBusConnection::sessionBus().asyncCall(Call(QStringLiteral("Activate")), 3000);
+    }
+    void ActivateDefault() override {
+        QDBusConnection::sessionBus().asyncCall(Call(QStringLiteral("Deactivate")), 3000);
+    }
+
+    QString Current() override {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(
+            Call(QStringLiteral("CurrentInputMethod")), QDBus::Block, 3000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        return reply.arguments().first().toString();
+    }
+
+private:
+    static QDBusMessage Call(const QString& method) {
+        return QDBusMessage::createMethodCall(FcitxService, FcitxPath, FcitxInterface, method);
+    }
+};
+} // namespace
+
+std::unique_ptr<TInputMethodBackend> ConnectIBus() {
+    const QString address = IBusAddress();
+    if (address.isEmpty()) return nullptr;
+    const QString name = QStringLiteral("kestrova-ibus");
+    QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+    if (!bus.isConnected()) {
+        QDBusConnection::disconnectFromBus(name);
+        return nullptr;
+    }
+    return std::make_unique<IBusBackend>(bus);
+}
+
+std::unique_ptr<TInputMethodBackend> ConnectFcitx5() {
+    // Without an address libdbus would try to autolaunch a bus (and write into HOME); a desktop
+    // session always has one.
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) return nullptr;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return nullptr;
+    // Asking whether the name is owned never starts the daemon.
+    if (!bus.interface()->isServiceRegistered(FcitxService).value()) return nullptr;
+    return std::make_unique<FcitxBackend>();
+}
+
+TInputMethods& TInputMethods::Instance() {
+    if (!GInstance) {
+        GInstance.reset(new TInputMethods());
+        GInstance->Load();
+    }
+    return *GInstance;
+}
+
+void TInputMethods::SetBackend(std::unique_ptr<TInputMethodBackend> backend) {
+    GOverride = std::move(backend);
+    GInstance.reset();
+}
+
+void TInputMethods::Load() {
+    if (GOverride) {
+        FBackend = std::move(GOverride);
+    } else {
+        // The framework the toolkit's input context talks to comes first.
+        const bool fcitxFirst = qEnvironmentVariable("QT_IM_MODULE").startsWith(QLatin1String("fcitx"));
+        FBackend = fcitxFirst ? ConnectFcitx5() : ConnectIBus();
+        if (!FBackend) FBackend = fcitxFirst ? ConnectIBus() : ConnectFcitx5();
+    }
+    if (FBackend) FMethods = FBackend->InputMethods();
+}
+
+QStringList TInputMethods::Names() const {
+    QStringList names;
+    for (const auto& m : FMethods)
+        names.append(m.first);
+    names.removeDuplicates();
+    QCollator collator;
+    std::sort(names.begin(), names.end(),
+              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return names;
+}
+
+void TInputMethods::FocusIn(const QString& imeName, TImeMode mode) {
+    if (!FBackend) return;
+    if (mode != TImeMode::imClose && mode != TImeMode::imDisable) {
+        for (const auto& m : FMethods) {
+            if (m.first == imeName) {
+                FBackend->Activate(m.second);
+                return;
+            }
+        }
+    }
+    FBackend->ActivateDefault();
+}
+
+void TInputMethods::FocusOut() {
+    if (FBackend) FBackend->ActivateDefault();
+}

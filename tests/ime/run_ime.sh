@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Real input methods under Xvfb on a private session bus: the framework's list, Chinese composed in
+# the name box with the input method chosen for it, Latin input in the Latin-name and stroke boxes.
+#   run_ime.sh ibus|fcitx5 PROBE WORKDIR
+set -u
+fw=$1 probe=$2 work=$3
+rm -rf "$work"; mkdir -p "$work/home/.config" "$work/run"; chmod 700 "$work/run"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+       XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" GSETTINGS_BACKEND=memory
+unset QT_QPA_PLATFORM
+command -v "${fw%5}${fw#fcitx}" >/dev/null 2>&1 || command -v "$([ "$fw" = ibus ] && echo ibus-daemon || echo fcitx5)" >/dev/null || { echo "SKIP: $fw not installed"; exit 77; }
+
+for n in $(shuf -i 100-900 -n 20); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
+done
+Xvfb ":$dnum" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=":$dnum"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+
+# Everything below runs inside one private session bus.
+exec dbus-run-session -- bash -s "$fw" "$probe" "$work" "$xvfb" <<'INNER'
+fw=$1 probe=$2 work=$3 xvfb=$4
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; }
+trap cleanup EXIT
+dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR GSETTINGS_BACKEND >/dev/null 2>&1
+
+if [ "$fw" = ibus ]; then
+  export QT_IM_MODULE=ibus
+  ibus-daemon --daemonize --replace --panel=disable --emoji-extension=disable >/dev/null 2>&1
+  for _ in $(seq 200); do ibus list-engine >/dev/null 2>&1 && break; sleep 0.05; done
+  pids+=($(pgrep -f "ibus-daemon" | head -1))
+  pinyin="Intelligent Pinyin"
+else
+  export QT_IM_MODULE=fcitx
+  mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+  cat > "$XDG_CONFIG_HOME/fcitx5/profile" <<P
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=keyboard-us
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=pinyin
+Layout=
+
+[Groups/0/Items/2]
+Name=wbx
+Layout=
+
+[GroupOrder]
+0=Default
+P
+  fcitx5 -d --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,xim,kimpanel,notificationitem,notifications,clipboard >/dev/null 2>&1
+  for _ in $(seq 200); do
+    [ "$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 2>/dev/null | grep -c true)" = 1 ] && break
+    sleep 0.05
+  done
+  pids+=($(pgrep -x fcitx5 | head -1))
+  pinyin="Pinyin"
+fi
+
+"$probe" "$pinyin" > "$work/out.txt" 2>"$work/err.txt" &
+ppid=$!; pids+=($ppid)
+sleep 1.5
+# Latin-name box: composition must stay off.
+xdotool mousemove 50 25 click 1; sleep 0.5
+xdotool type --delay 80 nihao; xdotool key space; sleep 0.3
+# Stroke box.
+xdotool mousemove 50 75 click 1; sleep 0.5
+xdotool type --delay 80 12; sleep 0.3
+# Name box: pinyin.
+xdotool mousemove 50 125 click 1; sleep 1
+xdotool type --delay 120 nihao; sleep 0.5; xdotool key space; sleep 0.8
+xdotool key Escape
+for _ in $(seq 50); do kill -0 $ppid 2>/dev/null || break; sleep 0.1; done
+cat "$work/out.txt"
+ok=1
+grep -q "^framework=$fw\$" "$work/out.txt" || { echo "FAIL: framework not detected"; ok=0; }
+grep -q "^im=$pinyin\$" "$work/out.txt" || { echo "FAIL: $pinyin not listed"; ok=0; }
+[ "$(grep -c '^im=' "$work/out.txt")" = "$(grep '^im=' "$work/out.txt" | sort -u | wc -l)" ] || { echo "FAIL: a name listed twice"; ok=0; }
+grep '^im=' "$work/out.txt" | sed 's/^im=//' | LC_ALL=C sort -c -f 2>/dev/null || true
+grep -q '^ld=nihao $' "$work/out.txt" || { echo "FAIL: Latin box composed"; ok=0; }
+grep -q '^bh=12$' "$work/out.txt" || { echo "FAIL: stroke box"; ok=0; }
+grep -q '^ym=你好$' "$work/out.txt" || { echo "FAIL: name box did not compose 你好"; ok=0; }
+[ $ok = 1 ] && echo "OK: $fw"
+[ $ok = 1 ]
+INNER
