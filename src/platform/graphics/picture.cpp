@@ -9,6 +9,10 @@ void TGraphic::Draw(QPainter& painter, const QRectF& dest) {
 
 void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {
     FGraphic = std::move(graphic);
+    if (FGraphic)
+        FGraphic->OnProgress = [this](TProgressStage stage, int percent) {
+            Q_EMIT OnProgress(stage, percent);
+        };
     Q_EMIT OnChange();
 }
 

@@ -48,7 +48,8 @@ public:
     explicit TPicture(QObject* parent = nullptr) : QObject(parent) {}
 
     TGraphic* Graphic() const { return FGraphic.get(); }
-    // Takes ownership; nullptr empties the picture.
+    // Takes ownership; nullptr empties the picture. The graphic's OnProgress then reports through
+    // the picture's OnProgress signal.
     void SetGraphic(std::unique_ptr<TGraphic> graphic);
     // The picture then holds its own copy of `graphic`.
     void Assign(const TGraphic& graphic) { SetGraphic(graphic.Clone()); }
@@ -61,6 +62,8 @@ public:
 
 Q_SIGNALS:
     void OnChange();
+    // While the graphic decodes (JPEG only).
+    void OnProgress(TProgressStage stage, int percent);
 
 private:
     std::unique_ptr<TGraphic> FGraphic;

@@ -1,0 +1,356 @@
+#include "platform/graphics/jpegimage.h"
+
+#include "platform/controls/exception.h"
+
+#include <QtEndian>
+#include <climits>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <jpeglib.h>
+
+namespace {
+qint64 GPixelBudget = qint64(64) * 1024 * 1024;
+
+// Real pictures have a handful of scans; a stream with thousands of tiny ones only burns time.
+constexpr int MaxScans = 1000;
+
+// libjpeg reports fatal errors through error_exit, which must not return: it jumps back to the
+// routine that set up the decoder. Only plain C data lives in the frames it jumps over.
+struct TJpegErrorMgr {
+    jpeg_error_mgr Pub;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+    char Warning[JMSG_LENGTH_MAX];
+};
+
+extern "C" void JpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<TJpegErrorMgr*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->Message);
+    std::longjmp(err->Jump, 1);
+}
+
+// Warnings (corrupt data, a premature end) are kept, the first one only; nothing goes to stderr.
+extern "C" void JpegEmitMessage(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<TJpegErrorMgr*>(cinfo->err);
+    if (level >= 0) return;
+    if (err->Warning[0] == 0) (*cinfo->err->format_message)(cinfo, err->Warning);
+    cinfo->err->num_warnings++;
+}
+
+extern "C" void JpegOutputMessage(j_common_ptr) {}
+
+void InitErrorMgr(jpeg_decompress_struct& cinfo, TJpegErrorMgr& err) {
+    cinfo.err = jpeg_std_error(&err.Pub);
+    err.Pub.error_exit = JpegErrorExit;
+    err.Pub.emit_message = JpegEmitMessage;
+    err.Pub.output_message = JpegOutputMessage;
+    err.Message[0] = 0;
+    err.Warning[0] = 0;
+}
+
+struct THeader {
+    int Width;
+    int Height;
+    bool Progressive;
+    J_COLOR_SPACE Space;
+};
+
+bool ReadHeader(const unsigned char* data, size_t size, THeader* header, char* message) {
+    jpeg_decompress_struct cinfo;
+    TJpegErrorMgr err;
+    InitErrorMgr(cinfo, err);
+    if (setjmp(err.Jump)) {
+        std::memcpy(message, err.Message, sizeof err.Message);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    header->Width = int(cinfo.image_width);
+    header->Height = int(cinfo.image_height);
+    header->Progressive = cinfo.progressive_mode;
+    header->Space = cinfo.jpeg_color_space;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+// Called from the decoder's progress monitor with the percentage done; returns false to stop.
+using TProgressHook = bool (*)(void* context, int percent);
+
+struct TDecodeJob {
+    const unsigned char* Data;
+    size_t Size;
+    unsigned char* Pixels; // width x height BGRA, `Stride` bytes a row
+    qsizetype Stride;
+    int Width;
+    int Height;
+    long MemoryLimit;
+    TProgressHook Hook;
+    void* HookContext;
+    int RowsDone;
+    int LastPercent;
+    char Message[JMSG_LENGTH_MAX];
+    char Warning[JMSG_LENGTH_MAX];
+};
+
+struct TJpegProgressMgr {
+    jpeg_progress_mgr Pub;
+    TDecodeJob* Job;
+};
+
+extern "C" void JpegProgressMonitor(j_common_ptr cinfo) {
+    auto* mgr = reinterpret_cast<TJpegProgressMgr*>(cinfo->progress);
+    auto* err = reinterpret_cast<TJpegErrorMgr*>(cinfo->err);
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > MaxScans) {
+        std::snprintf(err->Message, sizeof err->Message, "JPEG datastream has more than %d scans", MaxScans);
+        std::longjmp(err->Jump, 1);
+    }
+    const jpeg_progress_mgr& p = mgr->Pub;
+    if (p.total_passes <= 0 || p.pass_limit <= 0) return;
+    const double done = (p.completed_passes + double(p.pass_counter) / double(p.pass_limit)) / p.total_passes;
+    const int percent = qBound(0, int(done * 100.0), 100);
+    TDecodeJob* job = mgr->Job;
+    if (percent <= job->LastPercent) return;
+    job->LastPercent = percent;
+    if (!job->Hook(job->HookContext, percent)) {
+        std::snprintf(err->Message, sizeof err->Message, "Decoding was stopped");
+        std::longjmp(err->Jump, 1);
+    }
+}
+
+inline unsigned char Mul255(unsigned a, unsigned b) {
+    const unsigned t = a * b + 128;
+    return static_cast<unsigned char>((t + (t >> 8)) >> 8);
+}
+
+// Adobe's programs write CMYK inverted (255 = no ink) and say so with their APP14 marker; without
+// the marker the values are taken as plain ink amounts.
+void CmykToBgra(const unsigned char* in, unsigned char* out, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, in += 4, out += 4) {
+        unsigned c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[0] = Mul255(y, k);
+        out[1] = Mul255(m, k);
+        out[2] = Mul255(c, k);
+        out[3] = 0xFF;
+    }
+}
+
+// Decodes into job->Pixels, row by row; on a fatal error the rows before job->RowsDone are valid.
+bool DecodeRows(TDecodeJob* job) {
+    jpeg_decompress_struct cinfo;
+    TJpegErrorMgr err;
+    TJpegProgressMgr progress;
+    InitErrorMgr(cinfo, err);
+    if (setjmp(err.Jump)) {
+        std::memcpy(job->Message, err.Message, sizeof err.Message);
+        std::memcpy(job->Warning, err.Warning, sizeof err.Warning);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = job->MemoryLimit;
+    progress.Pub.progress_monitor = JpegProgressMonitor;
+    progress.Job = job;
+    cinfo.progress = &progress.Pub;
+    jpeg_mem_src(&cinfo, job->Data, static_cast<unsigned long>(job->Size));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    // BGRA with its alpha forced to 0xFF is exactly QImage::Format_RGB32 on a little-endian machine.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+#else
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_ARGB;
+#endif
+    jpeg_start_decompress(&cinfo);
+    if (int(cinfo.output_width) != job->Width || int(cinfo.output_height) != job->Height) {
+        std::snprintf(err.Message, sizeof err.Message, "JPEG image size changed while decoding");
+        std::longjmp(err.Jump, 1);
+    }
+    if (cmyk) {
+        const bool inverted = cinfo.saw_Adobe_marker;
+        JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                    cinfo.output_width * 4, 1);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION y = cinfo.output_scanline;
+            if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
+            unsigned char* out = job->Pixels + job->Stride * qsizetype(y);
+            CmykToBgra(row[0], out, job->Width, inverted);
+#if Q_BYTE_ORDER != Q_LITTLE_ENDIAN
+            for (int x = 0; x < job->Width; ++x) {
+                auto* px = reinterpret_cast<quint32*>(out) + x;
+                *px = qFromLittleEndian(*px);
+            }
+#endif
+            job->RowsDone = int(cinfo.output_scanline);
+        }
+    } else {
+        constexpr int Batch = 16;
+        JSAMPROW rows[Batch];
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION y = cinfo.output_scanline;
+            const int n = qMin<int>(Batch, int(cinfo.output_height - y));
+            for (int i = 0; i < n; ++i)
+                rows[i] = job->Pixels + job->Stride * qsizetype(y + JDIMENSION(i));
+            if (jpeg_read_scanlines(&cinfo, rows, JDIMENSION(n)) == 0) break;
+            job->RowsDone = int(cinfo.output_scanline);
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    std::memcpy(job->Warning, err.Warning, sizeof err.Warning);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+struct THookContext {
+    TJPEGImage* Image;
+    std::shared_ptr<bool> Alive;
+    std::exception_ptr Error;
+};
+} // namespace
+
+qint64 TJPEGImage::PixelBudget() {
+    return GPixelBudget;
+}
+
+void TJPEGImage::SetPixelBudget(qint64 pixels) {
+    GPixelBudget = pixels;
+}
+
+TJPEGImage::TJPEGImage(const TJPEGImage& other)
+    : TGraphic(), FData(other.FData), FWidth(other.FWidth), FHeight(other.FHeight),
+      FProgressive(other.FProgressive), FColorSpace(other.FColorSpace), FImage(other.FImage),
+      FDecodeWarning(other.FDecodeWarning) {}
+
+TJPEGImage::~TJPEGImage() {
+    *FAlive = false;
+}
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
+    return std::make_unique<TJPEGImage>(*this);
+}
+
+void TJPEGImage::LoadFromStream(QByteArrayView data) {
+    THeader header{};
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!ReadHeader(reinterpret_cast<const unsigned char*>(data.data()), size_t(data.size()), &header,
+                    message))
+        throw Exception(QString::fromLocal8Bit(message));
+    if (header.Width <= 0 || header.Height <= 0 || qint64(header.Width) * header.Height > GPixelBudget)
+        throw Exception(QStringLiteral("JPEG image too large to decode (%1 x %2 pixels)")
+                            .arg(header.Width)
+                            .arg(header.Height));
+    // The copy is made last so that a failed load leaves the image as it was.
+    FData = data.toByteArray();
+    FWidth = header.Width;
+    FHeight = header.Height;
+    FProgressive = header.Progressive;
+    switch (header.Space) {
+    case JCS_GRAYSCALE:
+        FColorSpace = TJPEGColorSpace::jcGrayscale;
+        break;
+    case JCS_RGB:
+        FColorSpace = TJPEGColorSpace::jcRGB;
+        break;
+    case JCS_YCbCr:
+        FColorSpace = TJPEGColorSpace::jcYCbCr;
+        break;
+    case JCS_CMYK:
+        FColorSpace = TJPEGColorSpace::jcCMYK;
+        break;
+    case JCS_YCCK:
+        FColorSpace = TJPEGColorSpace::jcYCCK;
+        break;
+    default:
+        FColorSpace = TJPEGColorSpace::jcUnknown;
+        break;
+    }
+    FImage = QImage();
+    FDecodeWarning.clear();
+}
+
+const QImage& TJPEGImage::Image() {
+    static const QImage none;
+    // A progress handler run by Decode() may have freed this image; then the caller gets nothing.
+    if (FImage.isNull() && !FData.isEmpty() && !FDecoding && !Decode()) return none;
+    return FImage;
+}
+
+bool TJPEGImage::Decode() {
+    const std::shared_ptr<bool> alive = FAlive;
+    FDecoding = true;
+    THookContext context{this, alive, nullptr};
+    auto notify = [](THookContext& c, TProgressStage stage, int percent) {
+        if (!*c.Alive || c.Error || !c.Image->OnProgress) return;
+        try {
+            // A copy: the handler may replace the callback or free the image.
+            auto handler = c.Image->OnProgress;
+            handler(stage, percent);
+        } catch (...) {
+            c.Error = std::current_exception();
+        }
+    };
+
+    notify(context, TProgressStage::psStarting, 0);
+    if (!*alive) return false;
+
+    QImage image(FWidth, FHeight, QImage::Format_RGB32);
+    TDecodeJob job{};
+    job.Data = reinterpret_cast<const unsigned char*>(FData.constData());
+    job.Size = size_t(FData.size());
+    job.Width = FWidth;
+    job.Height = FHeight;
+    job.MemoryLimit = long(qMin<qint64>(GPixelBudget * 8 + 64 * 1024 * 1024, LONG_MAX));
+    job.LastPercent = -1;
+    job.HookContext = &context;
+    job.Hook = [](void* ctx, int percent) {
+        auto& c = *static_cast<THookContext*>(ctx);
+        // A handler's error is raised once the pixels are complete; only freeing the image stops.
+        if (*c.Alive && !c.Error && c.Image->OnProgress) {
+            try {
+                auto handler = c.Image->OnProgress;
+                handler(TProgressStage::psRunning, percent);
+            } catch (...) {
+                c.Error = std::current_exception();
+            }
+        }
+        return bool(*c.Alive);
+    };
+    // The compressed bytes are held by a local reference, so a handler that frees the image cannot
+    // free them under the decoder.
+    const QByteArray data = FData;
+    bool ok = false;
+    if (image.isNull()) {
+        std::snprintf(job.Message, sizeof job.Message, "Not enough memory for a %d x %d image", FWidth,
+                      FHeight);
+    } else {
+        job.Pixels = image.bits();
+        job.Stride = image.bytesPerLine();
+        ok = DecodeRows(&job);
+    }
+    if (!*alive) return false;
+    FDecoding = false;
+    if (!image.isNull()) {
+        // What did not decode stays black.
+        for (int y = job.RowsDone; y < FHeight; ++y)
+            std::memset(image.scanLine(y), 0, size_t(image.bytesPerLine()));
+    } else {
+        image = QImage(1, 1, QImage::Format_RGB32);
+        image.fill(Qt::black);
+    }
+    FImage = image;
+    FDecodeWarning = QString::fromLocal8Bit(ok ? job.Warning : job.Message);
+    if (job.LastPercent < 0) notify(context, TProgressStage::psRunning, 100);
+    notify(context, TProgressStage::psEnding, 100);
+    if (context.Error) std::rethrow_exception(context.Error);
+    return *alive;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The JPEG graphic: loading reads only the header and keeps a copy of the compressed bytes; the
+// pixels are decoded the first time the image is drawn, reporting progress as it goes.
+#include "platform/graphics/picture.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+#include <QString>
+#include <memory>
+
+enum class TJPEGColorSpace { jcUnknown, jcGrayscale, jcRGB, jcYCbCr, jcCMYK, jcYCCK };
+
+class TJPEGImage : public TGraphic {
+public:
+    TJPEGImage() = default;
+    TJPEGImage(const TJPEGImage& other);
+    TJPEGImage& operator=(const TJPEGImage&) = delete;
+    ~TJPEGImage() override;
+
+    // Reads the header of `data` and keeps its own copy of the bytes. Bytes that do not start with a
+    // valid header, or a header beyond the pixel budget, raise Exception and leave the image as it was.
+    void LoadFromStream(QByteArrayView data);
+    void LoadFromStream(const char* data, size_t size) {
+        LoadFromStream(QByteArrayView(data, qsizetype(size)));
+    }
+
+    int Width() const override { return FWidth; }
+    int Height() const override { return FHeight; }
+    // Decodes on first use, with OnProgress stages psStarting, psRunning (one or more) and psEnding.
+    // Damage behind the header gives the rows that decoded; the rest stay black.
+    const QImage& Image() override;
+    std::unique_ptr<TGraphic> Clone() const override;
+
+    bool ProgressiveEncoding() const { return FProgressive; }
+    TJPEGColorSpace ColorSpace() const { return FColorSpace; }
+    bool Decoded() const { return !FImage.isNull(); }
+    const QByteArray& Data() const { return FData; }
+    // The decoder's complaint about damage found while decoding, empty when the image was sound.
+    const QString& DecodeWarning() const { return FDecodeWarning; }
+
+    // Largest width x height accepted at load: beyond it a header is refused rather than decoded
+    // into gigabytes. Fuzzers lower it to keep runs quick.
+    static qint64 PixelBudget();
+    static void SetPixelBudget(qint64 pixels);
+
+private:
+    // False when a progress handler freed the image meanwhile.
+    bool Decode();
+
+    QByteArray FData;
+    int FWidth = 0;
+    int FHeight = 0;
+    bool FProgressive = false;
+    TJPEGColorSpace FColorSpace = TJPEGColorSpace::jcUnknown;
+    QImage FImage;
+    QString FDecodeWarning;
+    bool FDecoding = false;
+    // Cleared by the destructor, so a progress handler that frees the image is noticed afterwards.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
