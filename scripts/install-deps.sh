@@ -16,6 +16,7 @@ PACKAGES=(
   unicode-data
   ibus ibus-libpinyin ibus-table-wubi
   fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
+  fp-units-db mrtg-contrib
 )
 
 missing=()

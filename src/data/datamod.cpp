@@ -1,10 +1,20 @@
 #include "data/datamod.h"
 
+#include "platform/jet/ado.h"
+
 #include <QDir>
 
 TDataMod* DataMod = nullptr;
 
-TDataMod::TDataMod(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("DataMod")); }
+TDataMod::TDataMod(QObject* parent)
+    : QObject(parent), ADOConn(new TADOConnection(this)), qryYM(new TADOQuery(this)) {
+    setObjectName(QStringLiteral("DataMod"));
+    ADOConn->setObjectName(QStringLiteral("ADOConn"));
+    ADOConn->SetLoginPrompt(false);
+    qryYM->setObjectName(QStringLiteral("qryYM"));
+    qryYM->SetConnection(ADOConn);
+    qryYM->SetSQL(QString::fromUtf8(CatalogueQueryText));
+}
 
 TDataMod::~TDataMod() = default;
 

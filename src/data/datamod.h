@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+class TADOConnection;
+class TADOQuery;
+
 class TDataMod : public QObject {
     Q_OBJECT
 public:
@@ -11,6 +14,11 @@ public:
 
     // The current directory at creation, less one trailing '/'; the root gives the empty text.
     QString AppDir;
+
+    // The catalogue database and its one query (owned by the data module). The connection is
+    // opened by DataModuleCreate; the query is opened by the browser window.
+    TADOConnection* ADOConn;
+    TADOQuery* qryYM;
 
     // Creation handler: fixes AppDir, connects the catalogue, loads the picture libraries.
     void DataModuleCreate();
@@ -24,3 +32,8 @@ extern TDataMod* DataMod;
 
 // The directory as AppDir stores it: one trailing '/' removed.
 QString AppDirFromCurrentPath(const QString& currentPath);
+
+// The catalogue's connection string for a database file.
+QString CatalogueConnectionString(const QString& databaseFile);
+// The text of the catalogue query.
+extern const char* const CatalogueQueryText;

@@ -4,8 +4,8 @@
 #include "app/frmmdi.h"
 #include "app/startup.h"
 #include "platform/controls/exception.h"
-#include "platform/controls/messagebox.h"
 #include "platform/controls/form.h"
+#include "platform/controls/messagebox.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -67,7 +67,8 @@ private Q_SLOTS:
         bool backdropVisibleAtFirstShow = false;
         SetStartupObserver([&](const QString& e) {
             events << e;
-            if (e == QLatin1String("show frmFirst")) backdropVisibleAtFirstShow = frmmdi && frmmdi->isVisible();
+            if (e == QLatin1String("show frmFirst"))
+                backdropVisibleAtFirstShow = frmmdi && frmmdi->isVisible();
         });
         ScreenCloser closer;
         closer.UseCloseRequest = closeRequest;
@@ -75,23 +76,30 @@ private Q_SLOTS:
         SetStartupObserver({});
 
         const QStringList expected = {
-            "create DataMod", "create frmhtml", "create frmmdi", "create frmFirst", "create frmSplash",
-            "create frmEnd", "create frmMain", "show frmFirst", "closed frmFirst", "show frmSplash",
-            "closed frmSplash", "show frmMain", "closed frmMain", "show frmEnd", "closed frmEnd", "end"};
+            "create DataMod",   "create frmhtml", "create frmmdi",    "create frmFirst",
+            "create frmSplash", "create frmEnd",  "create frmMain",   "show frmFirst",
+            "closed frmFirst",  "show frmSplash", "closed frmSplash", "show frmMain",
+            "closed frmMain",   "show frmEnd",    "closed frmEnd",    "end"};
         QCOMPARE(events, expected);
         QCOMPARE(closer.Seen, QStringList({"frmFirst", "frmSplash", "frmMain", "frmEnd"}));
         QVERIFY(backdropVisibleAtFirstShow);
-        QVERIFY(boxes.isEmpty());
+        // The disc has no db.mdb: the connection message, once, and the sequence still runs.
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Kind, TMsgKind::Information);
+        QCOMPARE(boxes[0].Text,
+                 QString::fromUtf8("不能连接上《Kestrova》的数据库，请确定\"DB.MDB\"在当前目前中！"));
     }
 
     void creationErrorShowsErrorBoxOnce() {
         SetStartupObserver([&](const QString& e) {
             events << e;
-            if (e == QLatin1String("create frmSplash")) throw Exception(QStringLiteral("Cannot open file \"face.txt\"."));
+            if (e == QLatin1String("create frmSplash"))
+                throw Exception(QStringLiteral("Cannot open file \"face.txt\"."));
         });
         ScreenCloser closer;
         QCOMPARE(RunKestrova(), 0);
         SetStartupObserver({});
+        boxes.removeIf([](const TMessageBoxCall& c) { return c.Kind != TMsgKind::Error; });
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Kind, TMsgKind::Error);
         QCOMPARE(boxes[0].Caption, QStringLiteral("Kestrova"));

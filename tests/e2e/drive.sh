@@ -38,6 +38,8 @@ while kill -0 $pid 2>/dev/null; do
   sleep 1
   import -window root "$work/shots/$(printf %03d $shot).png" 2>/dev/null; shot=$((shot + 1))
   xdotool mousemove $exit_x $exit_y click 1 2>/dev/null
+  # A message box (such as the missing-database message) is answered the way a reader would: Enter.
+  xdotool key Return 2>/dev/null
 done
 wait $pid; rc=$?
 [ $rc -eq 0 ] || { echo "FAIL: exit code $rc"; exit 1; }
