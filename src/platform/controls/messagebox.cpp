@@ -46,6 +46,8 @@ void ShowMessage(const QString& text) { Show({TMsgKind::Information, GTitle, tex
 
 void ShowErrorBox(const QString& message) { Show({TMsgKind::Error, GTitle, message}); }
 
+void ShowErrorBox(const QString& caption, const QString& message) { Show({TMsgKind::Error, caption, message}); }
+
 TMsgResult ShowOkCancel(const QString& caption, const QString& text) {
     return Show({TMsgKind::OkCancel, caption, text});
 }

@@ -21,6 +21,8 @@ void SetApplicationTitle(const QString& title);
 void ShowMessage(const QString& text);
 // The window toolkit's default error box: error icon, the message, OK.
 void ShowErrorBox(const QString& message);
+// An error box of a platform service of its own, under its own caption.
+void ShowErrorBox(const QString& caption, const QString& message);
 // A box with OK and Cancel; returns the button pressed.
 TMsgResult ShowOkCancel(const QString& caption, const QString& text);
 

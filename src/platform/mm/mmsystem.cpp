@@ -1,23 +1,13 @@
 #include "platform/mm/mmsystem.h"
 
+#include "platform/mm/fluidfacility.h"
+
 namespace {
 TMediaFacility* GInstalled = nullptr;
 
-// A machine without a sound card: no outputs, every command fails silently.
-class TSilentFacility : public TMediaFacility {
-public:
-    bool Execute(const QString&) override { return false; }
-    int SendString(const QString&, QString* reply, int) override {
-        if (reply) reply->clear();
-        return 1;
-    }
-    unsigned NumDevs() override { return 0; }
-    bool PlaySound(const QString&, unsigned) override { return false; }
-};
-
 TMediaFacility* DefaultFacility() {
-    static TSilentFacility silent;
-    return &silent;
+    static TFluidMediaFacility system;
+    return &system;
 }
 } // namespace
 

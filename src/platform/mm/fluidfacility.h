@@ -1,0 +1,94 @@
+#pragma once
+// The media facility of this platform: MIDI music by alias on FluidSynth, mixed with the sounds of
+// sndPlaySound into one stream to the sound server (PulseAudio, which PipeWire also serves, or ALSA).
+//
+// Commands (words separated by blanks, a name may be put in double quotes, aliases in any case):
+//   open FILE [type sequencer] [alias A] [shareable] [wait]   a MIDI file (.mid, .midi, .rmi, or any
+//                                                    name with "type sequencer"), relative names
+//                                                    against the current directory, in any case
+//   play A [from MS] [notify]                        returns at once; the music plays on by itself
+//   stop A | pause A | resume A                      holds the music where it stands / goes on
+//   seek A to start|end|MS
+//   status A length|position|mode|ready             milliseconds; mode "playing", "paused", "stopped"
+//   close A | close all
+// Times are in milliseconds. "stopped" comes at the musical end of the file.
+#include "platform/mm/mmsystem.h"
+#include "platform/mm/soundengine.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <memory>
+
+enum class TMciError {
+    None = 0,
+    UnrecognizedCommand,
+    MissingParameter,
+    UnrecognizedKeyword,
+    BadInteger,
+    OutOfRange,
+    DeviceNotOpen,
+    DuplicateAlias,
+    ExtensionNotFound,
+    FileNotFound,
+    FileRead,
+    InvalidFile,
+    UnsupportedFile,
+    FileTooLarge,
+    NoSoundFont,
+    NoOutput,
+    TooManyOpen,
+    ReplyTooLong,
+};
+
+// The text of the facility's error box for `error`.
+QString MciErrorText(TMciError error);
+// The caption of the facility's error boxes.
+QString MciErrorCaption();
+
+class TFluidMediaFacility : public TMediaFacility {
+public:
+    // System: plays to the sound server, opened at the first need. Offline: one output that nobody
+    // pulls from; tests render the audio themselves through Engine().
+    enum class TOutput { System, Offline };
+    // Larger MIDI files are refused before they are read.
+    static constexpr qint64 KMaxMidiBytes = 16 * 1024 * 1024;
+    static constexpr qint64 KMaxWaveBytes = 64 * 1024 * 1024;
+
+    explicit TFluidMediaFacility(TOutput output = TOutput::System);
+    ~TFluidMediaFacility() override;
+
+    bool Execute(const QString& command) override;
+    int SendString(const QString& command, QString* reply, int replyLength) override;
+    unsigned NumDevs() override;
+    bool PlaySound(const QString& name, unsigned flags) override;
+
+    // Carries out a command; the reply is set on success.
+    TMciError Run(const QString& command, QString& reply);
+    // The mixer; null until an output is open.
+    TSoundEngine* Engine() const { return FEngine.get(); }
+    // Where sndPlaySound found `name`, or empty.
+    static QString FindSoundFile(const QString& name);
+
+private:
+    struct TAliasEntry {
+        QString Alias;
+        int Slot = -1;
+        bool Paused = false;
+    };
+    bool OpenOutput();
+    TMciError Open(const QStringList& words);
+    TMciError Close(const QString& alias);
+    std::shared_ptr<const TSoundBuffer> LoadSound(const QString& path);
+
+    TOutput FOutput;
+    bool FOutputTried = false;
+    std::unique_ptr<TSoundEngine> FEngine;
+    fluid_audio_driver_t* FDriver = nullptr;
+    QHash<QString, TAliasEntry> FAliases; // by alias in lower case
+    // The last sound loaded, kept while its file is unchanged: the chime plays at every drug.
+    QString FSoundPath;
+    QDateTime FSoundTime;
+    qint64 FSoundSize = -1;
+    std::shared_ptr<const TSoundBuffer> FSoundCache;
+    std::shared_ptr<const TSoundBuffer> FDefaultSound;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// The mixer behind the media facility: one FluidSynth synthesiser shared by every open song, each song
+// with sixteen channels of its own, and one sound for the asynchronous sound call. The songs are
+// sequenced here, sample by sample, so a song's position is the audio actually rendered and its end is
+// the musical end, not the synthesiser's fade-out. The sound output's thread pulls audio through
+// Render; the main thread sends commands; one lock keeps them apart.
+#include "platform/mm/midifile.h"
+
+#include <atomic>
+#include <fluidsynth.h>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// A sound ready to mix: stereo at the engine's rate.
+struct TSoundBuffer {
+    std::vector<float> Left;
+    std::vector<float> Right;
+};
+
+class TSoundEngine {
+public:
+    static constexpr int KSongSlots = 8;
+
+    explicit TSoundEngine(int sampleRate = 44100);
+    ~TSoundEngine();
+    TSoundEngine(const TSoundEngine&) = delete;
+    TSoundEngine& operator=(const TSoundEngine&) = delete;
+
+    int SampleRate() const { return FSampleRate; }
+    // The synthesiser's settings; a sound output opened on them plays at the engine's rate.
+    fluid_settings_t* Settings() const { return FSettings; }
+    // Loads the General MIDI soundfont that FluidSynth's default setting names, the first time it is
+    // asked for. False when there is none.
+    bool EnsureSoundFont();
+
+    // A song in a free slot, stopped at its beginning; -1 when every slot is taken.
+    int AddSong(const TMidiSong& song);
+    // Frees the slot; whatever the song still sounds ends at once.
+    void RemoveSong(int slot);
+    void PlaySong(int slot);
+    // Holds the song where it stands; its notes are released.
+    void StopSong(int slot);
+    // Moves the song to `frame`, with its programs and controllers as they stand there.
+    void SeekSong(int slot, int64_t frame);
+    struct TSongStatus {
+        bool Playing = false;
+        int64_t Position = 0; // frames from the beginning
+        int64_t End = 0;      // frames to the musical end
+    };
+    TSongStatus SongStatus(int slot) const;
+
+    // Cuts off the sound playing and starts `sound` (none: silence).
+    void PlaySound(std::shared_ptr<const TSoundBuffer> sound);
+    bool SoundPlaying() const;
+
+    int64_t FramesRendered() const { return FFramesRendered.load(); }
+    // Overwrites `frames` stereo frames. Called by the sound output's thread, or by tests directly.
+    void Render(int frames, float* left, float* right);
+
+private:
+    struct TFrameEvent {
+        int64_t Frame;
+        uint8_t Status, Data1, Data2;
+    };
+    struct TSong {
+        bool Used = false;
+        bool Playing = false;
+        std::vector<TFrameEvent> Events;
+        size_t Next = 0;
+        int64_t Position = 0;
+        int64_t End = 0;
+    };
+
+    void ResetChannels(int slot);
+    void Send(int slot, const TFrameEvent& e);
+    void RenderBlock(int frames, float* left, float* right);
+
+    int FSampleRate;
+    fluid_settings_t* FSettings = nullptr;
+    fluid_synth_t* FSynth = nullptr;
+    bool FSoundFontTried = false;
+    bool FSoundFont = false;
+    mutable std::mutex FLock;
+    TSong FSongs[KSongSlots];
+    std::shared_ptr<const TSoundBuffer> FSound;
+    size_t FSoundPos = 0;
+    std::atomic<int64_t> FFramesRendered{0};
+};

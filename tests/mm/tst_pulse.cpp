@@ -1,0 +1,152 @@
+// Playback through a real sound server: a PulseAudio of the test's own with a null sink, whose monitor
+// parec records, so the test hears the music and the chime as a listener would.
+#include "musicfixture.h"
+
+#include "media/mci.h"
+#include "platform/controls/messagebox.h"
+#include "platform/mm/fluidfacility.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+class TestPulse : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QString FStartDir;
+    QProcess FServer;
+    std::unique_ptr<QProcess> FRecorder;
+    QStringList FBoxes;
+
+    bool ServerAnswers() {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {"info"});
+        return pactl.waitForFinished(5000) && pactl.exitCode() == 0;
+    }
+    void StartRecording(const QString& file) {
+        FRecorder = std::make_unique<QProcess>();
+        FRecorder->setStandardOutputFile(file);
+        FRecorder->start(QStringLiteral("parec"), {"-d", "nullsink.monitor", "--raw", "--format=s16le",
+                                                   "--rate=44100", "--channels=2", "--latency-msec=20"});
+        QVERIFY(FRecorder->waitForStarted(5000));
+        // The monitor streams silence as well: once the file grows, the recording runs.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, 5000);
+    }
+    void StopRecording() {
+        FRecorder->terminate(); // by its own PID
+        QVERIFY(FRecorder->waitForFinished(5000));
+        FRecorder.reset();
+    }
+    static double LoudPitch(const QString& raw) {
+        QFile f(raw);
+        if (!f.open(QIODevice::ReadOnly)) return 0;
+        const QByteArray bytes = f.readAll();
+        const auto* s = reinterpret_cast<const int16_t*>(bytes.constData());
+        const qsizetype frames = bytes.size() / 4;
+        qsizetype first = -1, last = -1;
+        for (qsizetype i = 0; i < frames; ++i)
+            if (std::abs(s[2 * i]) > 3000) {
+                if (first < 0) first = i;
+                last = i;
+            }
+        if (first < 0 || last <= first) return 0;
+        int crossings = 0;
+        for (qsizetype i = first + 1; i <= last; ++i)
+            crossings += (s[2 * i - 2] < 0) != (s[2 * i] < 0);
+        return crossings / 2.0 / (double(last - first) / 44100);
+    }
+    static QHash<QString, double> Stat(const QString& raw) {
+        return SoxStat({"-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2", raw});
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        for (const char* tool : {"pulseaudio", "parec", "pactl", "sox"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                QSKIP(qPrintable(QString("%1 is not installed").arg(tool)));
+        QVERIFY(FDir.isValid());
+        // A server of our own: private runtime folder and home, so nothing of the machine's is touched.
+        QVERIFY(QDir().mkpath(FDir.filePath("run")));
+        QVERIFY(QFile::setPermissions(FDir.filePath("run"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QDir().mkpath(FDir.filePath("home")));
+        qputenv("XDG_RUNTIME_DIR", FDir.filePath("run").toLocal8Bit());
+        qputenv("HOME", FDir.filePath("home").toLocal8Bit());
+        qunsetenv("PULSE_SERVER");
+        FServer.setProcessChannelMode(QProcess::MergedChannels);
+        FServer.setStandardOutputFile(FDir.filePath("pulseaudio.log"));
+        FServer.start(QStringLiteral("pulseaudio"),
+                      {"--daemonize=no", "--exit-idle-time=-1", "-n",
+                       "--load=module-null-sink sink_name=nullsink", "--load=module-native-protocol-unix"});
+        QVERIFY(FServer.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(ServerAnswers(), 10000);
+
+        FStartDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(FDir.path()));
+        WriteFile("tune.mid", TuneBytes(4)); // two seconds
+        WriteFile("chimes.wav", ToneWave(880, 0.6, 0.5f, 44100));
+        SetMessageBoxHandler([this](const TMessageBoxCall& call) {
+            FBoxes << call.Text;
+            return TMsgResult::Ok;
+        });
+    }
+    void cleanupTestCase() {
+        SetMessageBoxHandler(nullptr);
+        if (!FStartDir.isEmpty()) QDir::setCurrent(FStartDir);
+        if (FRecorder) StopRecording();
+        if (FServer.state() != QProcess::NotRunning) {
+            FServer.terminate();
+            if (!FServer.waitForFinished(5000)) FServer.kill();
+        }
+    }
+
+    void musicAndChimeAreHeard() {
+        TFluidMediaFacility facility;
+        SetMediaFacility(&facility);
+        QCOMPARE(waveOutGetNumDevs(), 1u);
+
+        // Nothing playing: the recording is silent, so what follows is ours.
+        StartRecording(FDir.filePath("silence.raw"));
+        QTest::qWait(300);
+        StopRecording();
+        QVERIFY(Stat(FDir.filePath("silence.raw")).value("Maximum amplitude") < 0.001);
+
+        StartRecording(FDir.filePath("music.raw"));
+        {
+            TMCI temporary;
+            temporary.PlayFile("tune.mid", "kfirst");
+            QCOMPARE(temporary.FLength, 2000);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QString mode;
+        // Playing returned at once; the music goes on by itself and reads "stopped" at its end.
+        QTRY_VERIFY_WITH_TIMEOUT((mciSendString("status kfirst mode", &mode, 128), mode == u"stopped"), 8000);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed > 1700 && elapsed < 3200, qPrintable(QString::number(elapsed)));
+        StopRecording();
+        TMCI().CloseAlias("kfirst");
+        const auto music = Stat(FDir.filePath("music.raw"));
+        QVERIFY2(music.value("RMS amplitude") > 0.005,
+                 qPrintable(QString::number(music.value("RMS amplitude"))));
+        QVERIFY(music.value("Length (seconds)") > 1.9);
+
+        StartRecording(FDir.filePath("chime.raw"));
+        QVERIFY(sndPlaySound("chimes.wav", SND_ASYNC));
+        QTRY_VERIFY_WITH_TIMEOUT(!facility.Engine()->SoundPlaying(), 3000);
+        QTest::qWait(300); // what the server still holds
+        StopRecording();
+        const auto chime = Stat(FDir.filePath("chime.raw"));
+        QVERIFY(chime.value("Maximum amplitude") > 0.3);
+        // Our chime and not the default sound: its pitch, from the zero crossings of its loud part.
+        const double hz = LoudPitch(FDir.filePath("chime.raw"));
+        QVERIFY2(std::fabs(hz - 880) < 20, qPrintable(QString::number(hz)));
+        QVERIFY(FBoxes.isEmpty());
+        SetMediaFacility(nullptr);
+    }
+};
+
+QTEST_MAIN(TestPulse)
+#include "tst_pulse.moc"
