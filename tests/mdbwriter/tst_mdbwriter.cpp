@@ -312,6 +312,16 @@ private Q_SLOTS:
             wide << TMdbColumn{QStringLiteral("c%1").arg(i), TMdbType::Text, 255};
             wideRow << Chinese(255);
         }
+        QTest::newRow("beyond UCS-2") << one({1, 1, QString::fromUtf8("x\xF0\x9F\x98\x80")})
+                                      << "column t: the text holds U+1F600, a character outside UCS-2";
+        QTest::newRow("NUL") << one({1, 1, QString(QChar(0)) + "a"})
+                             << "column t: the text holds a NUL character";
+        QTest::newRow("name with a dot") << QList<TMdbTable>{Table("a.b", cols, {})}
+                                         << "A table name 'a.b' holds a character Access does not allow";
+        QTest::newRow("name with a bracket")
+            << QList<TMdbTable>{Table("T", {{"x]", TMdbType::Long}}, {})} << "name 'x]' holds a character";
+        QTest::newRow("name with a leading blank")
+            << QList<TMdbTable>{Table(" T", cols, {})} << "A table name ' T' begins with a blank";
         QTest::newRow("row too long")
             << QList<TMdbTable>{Table("W", wide, {wideRow})} << "Table W, row 1: the row takes 4";
         QTest::newRow("text length 0") << QList<TMdbTable>{Table("T", {{"t", TMdbType::Text, 0}}, {})}

@@ -98,11 +98,27 @@ void Rc4Mask(char* data, int length) {
     }
 }
 
+// Jet 4 text is UCS-2: a character beyond it (a surrogate pair) reads back as "??" and a NUL cuts
+// the text short, so neither is stored.
+void CheckUcs2(const QString& s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c.unicode() == 0) throw Exception(QStringLiteral("the text holds a NUL character"));
+        if (c.isSurrogate()) {
+            const bool pair = c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+            const uint u = pair ? QChar::surrogateToUcs4(c, s[i + 1]) : c.unicode();
+            throw Exception(QStringLiteral("the text holds U+%1, a character outside UCS-2")
+                                .arg(QString::number(u, 16).toUpper()));
+        }
+    }
+}
+
 // Text as Access stores it: plain UCS-2, or Unicode compression (FF FE, then one byte per character
 // of U+0001..U+00FF and two per other character, a zero byte switching between the two) when the
 // column allows it and that is shorter. A character whose low byte is zero would read as a switch, so
 // a string holding one is never compressed.
 QByteArray EncodeText(const QString& s, bool compress) {
+    CheckUcs2(s);
     QByteArray plain = Ucs2(s);
     bool compressible = compress;
     for (QChar c : s)
@@ -520,10 +536,23 @@ void Layout(TTableDef& t) {
     }
 }
 
+// Access's rules for the names of tables and columns.
 void CheckName(const QString& name, const QString& what) {
     if (name.trimmed().isEmpty()) throw Exception(QStringLiteral("%1 has no name").arg(what));
     if (name.size() > 64)
         throw Exception(QStringLiteral("%1 name '%2' is longer than 64 characters").arg(what, name));
+    if (name.startsWith(' '))
+        throw Exception(QStringLiteral("%1 name '%2' begins with a blank").arg(what, name));
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || QStringLiteral(".!`[]").contains(c))
+            throw Exception(QStringLiteral("%1 name '%2' holds a character Access does not allow in names: "
+                                           "control characters, . ! ` [ ]")
+                                .arg(what, name));
+    try {
+        CheckUcs2(name);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("%1 name '%2': %3").arg(what, name, e.Message()));
+    }
 }
 
 // The property block of the database object: AccessVersion "08.50" marks an Access 2000 file.
