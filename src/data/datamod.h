@@ -22,9 +22,11 @@ public:
 
     // Creation handler: fixes AppDir, connects the catalogue, loads the picture libraries.
     void DataModuleCreate();
+    // The database half of creation, for AppDir as it stands: forms the connection string and
+    // connects, showing the connection message when that fails. The authoring kit uses it alone.
+    void ConnectCatalogue();
 
 private:
-    void ConnectCatalogue();
     void LoadPictureLibraries();
 };
 

@@ -3,17 +3,158 @@
 #include "platform/controls/exception.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 const char* const kReaderName = "kestrova-mdb-reader";
+int GBaseTimeLimitMs = 5000;
 
 QString Candidate(const QString& dir) {
     if (dir.isEmpty()) return {};
     const QString path = dir + u'/' + QLatin1String(kReaderName);
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable() ? path : QString();
+}
+
+[[noreturn]] void Unreadable(const QString& file, const QString& why) {
+    throw Exception(QStringLiteral("The database '%1' cannot be read: %2.").arg(file, why));
+}
+
+// Reads the helper's stream, every length checked against what is left.
+class TStreamReader {
+public:
+    TStreamReader(const QByteArray& data, const QString& file) : FData(data), FFile(file) {}
+
+    bool AtEnd() const { return FPos == FData.size(); }
+    char Tag() {
+        Need(1);
+        return FData[FPos++];
+    }
+    quint32 U32() {
+        Need(4);
+        const auto* p = reinterpret_cast<const uchar*>(FData.constData() + FPos);
+        FPos += 4;
+        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    }
+    // A text value; a null QString for NULL when `nullable`.
+    QString Text(bool nullable) {
+        const quint32 length = U32();
+        if (length == 0xFFFFFFFFu) {
+            if (!nullable) Malformed();
+            return QString();
+        }
+        Need(length);
+        const QByteArrayView bytes(FData.constData() + FPos, qsizetype(length));
+        FPos += qsizetype(length);
+        if (!bytes.isValidUtf8()) Malformed();
+        return QString::fromUtf8(bytes);
+    }
+    void Magic() {
+        Need(4);
+        if (QByteArrayView(FData.constData(), 4) != QByteArrayView("KMR1")) Malformed();
+        FPos = 4;
+    }
+    [[noreturn]] void Malformed() const {
+        Unreadable(FFile, QStringLiteral("its reader sent malformed data"));
+    }
+
+    // An error record: the reader's verdict on the file.
+    [[noreturn]] void Error(const QString& table) {
+        const quint32 code = U32();
+        const QString detail = Text(false);
+        if (!AtEnd()) Malformed();
+        switch (code) {
+        case 1:
+            throw Exception(QStringLiteral("Unrecognized database format '%1'.").arg(FFile));
+        case 2:
+            throw Exception(
+                QStringLiteral("The Microsoft Jet database engine cannot find the input table or query "
+                               "'%1'. Make sure it exists and that its name is spelled correctly.")
+                    .arg(table));
+        case 3:
+            throw Exception(
+                QStringLiteral("The column '%1' does not exist in the table '%2'.").arg(detail, table));
+        case 4:
+            throw Exception(
+                QStringLiteral("The database '%1' is damaged and cannot be read (%2).").arg(FFile, detail));
+        case 5:
+            throw Exception(
+                QStringLiteral("The column '%1' of the table '%2' holds no text, numbers or dates and "
+                               "cannot be read.")
+                    .arg(detail, table));
+        default:
+            Malformed();
+        }
+    }
+
+private:
+    void Need(qint64 n) const {
+        if (n < 0 || FData.size() - FPos < n) Malformed();
+    }
+    const QByteArray& FData;
+    const QString& FFile;
+    qsizetype FPos = 0;
+};
+
+// Runs the helper and returns what it wrote, or throws for a helper that could not run, crashed, ran
+// out of time or wrote far more than the file could hold.
+QByteArray RunReader(const QString& file, const QStringList& arguments) {
+    const QString program = ReaderProgram();
+    if (program.isEmpty())
+        throw Exception(
+            QStringLiteral("The database reader %1 is not installed.").arg(QLatin1String(kReaderName)));
+    const qint64 size = QFileInfo(file).size();
+    const qint64 limitMs = GBaseTimeLimitMs + size / (4 << 20) * 1000;
+    // No file yields more than a small multiple of its size as text; a reader that goes on is looping.
+    const qint64 cap = 64 * qint64(size) + (16 << 20);
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(QStringList{QStringLiteral("-t"), QString::number(limitMs / 1000 + 5)} + arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(int(limitMs)))
+        throw Exception(QStringLiteral("The database reader %1 could not be started: %2")
+                            .arg(program, process.errorString()));
+
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    const auto stop = [&process] {
+        process.kill();
+        process.waitForFinished(2000);
+    };
+    while (process.state() != QProcess::NotRunning) {
+        const qint64 remaining = limitMs - clock.elapsed();
+        if (remaining <= 0) {
+            stop();
+            Unreadable(
+                file,
+                QStringLiteral("its reader did not finish within %1 seconds").arg((limitMs + 999) / 1000));
+        }
+        process.waitForReadyRead(int(std::min<qint64>(remaining, 1000)));
+        out += process.readAllStandardOutput();
+        if (out.size() > cap) {
+            stop();
+            Unreadable(file, QStringLiteral("its reader sent far more data than the file holds"));
+        }
+    }
+    out += process.readAllStandardOutput();
+    if (process.exitStatus() == QProcess::CrashExit)
+        Unreadable(file, QStringLiteral("its reader stopped unexpectedly"));
+    if (process.exitCode() != 0)
+        Unreadable(file, QStringLiteral("its reader failed (exit status %1)").arg(process.exitCode()));
+    return out;
+}
+
+void RequireFile(const QString& file) {
+    const QFileInfo info(file);
+    if (!info.isFile()) throw Exception(QStringLiteral("Could not find file '%1'.").arg(file));
+    if (!info.isReadable())
+        throw Exception(QStringLiteral("Cannot open the file '%1': permission denied.").arg(file));
 }
 } // namespace
 
@@ -29,15 +170,61 @@ QString ReaderProgram() {
     return {};
 }
 
+void SetReaderTimeLimit(int baseMilliseconds) {
+    GBaseTimeLimitMs = baseMilliseconds;
+}
+
+void ParseCheckStream(const QByteArray& data, const QString& file) {
+    TStreamReader in(data, file);
+    in.Magic();
+    const char tag = in.Tag();
+    if (tag == 'E') in.Error(QString());
+    if (tag != 'I') in.Malformed();
+    in.U32(); // version
+    in.U32(); // tables
+    if (in.Tag() != 'Z' || in.U32() != 0 || !in.AtEnd()) in.Malformed();
+}
+
+TReaderTable ParseTableStream(const QByteArray& data, const QString& file, const QString& table,
+                              const QStringList& columns) {
+    TStreamReader in(data, file);
+    in.Magic();
+    char tag = in.Tag();
+    if (tag == 'E') in.Error(table);
+    if (tag != 'H') in.Malformed();
+    const quint32 n = in.U32();
+    if (n != quint32(columns.size())) in.Malformed();
+    TReaderTable result;
+    for (quint32 i = 0; i < n; ++i)
+        result.Columns << in.Text(false);
+    for (quint32 i = 0; i < n; ++i)
+        if (result.Columns[i].compare(columns[i], Qt::CaseInsensitive) != 0) in.Malformed();
+    for (;;) {
+        tag = in.Tag();
+        if (tag == 'R') {
+            QStringList row;
+            row.reserve(n);
+            for (quint32 i = 0; i < n; ++i)
+                row << in.Text(true);
+            result.Rows.push_back(std::move(row));
+        } else if (tag == 'Z') {
+            if (in.U32() != result.Rows.size() || !in.AtEnd()) in.Malformed();
+            return result;
+        } else if (tag == 'E') {
+            in.Error(table);
+        } else {
+            in.Malformed();
+        }
+    }
+}
+
 void CheckDatabase(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Could not find file '%1'.").arg(file));
-    const QByteArray head = f.read(0x20);
-    if (head.size() < 0x20 || !head.mid(4).startsWith("Standard Jet DB"))
-        throw Exception(QStringLiteral("Unrecognized database format '%1'.").arg(file));
+    RequireFile(file);
+    ParseCheckStream(RunReader(file, {QStringLiteral("check"), file}), file);
 }
 
 TReaderTable ReadTable(const QString& file, const QString& table, const QStringList& columns) {
-    throw Exception(
-        QStringLiteral("The database reader is not available to read '%1' from '%2'.").arg(table, file));
+    RequireFile(file);
+    const QByteArray out = RunReader(file, QStringList{QStringLiteral("read"), file, table} + columns);
+    return ParseTableStream(out, file, table, columns);
 }

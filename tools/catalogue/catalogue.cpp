@@ -1,0 +1,82 @@
+// kestrova-disc catalogue DIR / filter DIR EXPRESSION: the disc's catalogue query as CSV, read
+// through the program's own data module, so what it prints is what the program shows.
+#include "data/datamod.h"
+#include "kestrova-disc/command.h"
+#include "platform/controls/exception.h"
+#include "platform/controls/messagebox.h"
+#include "platform/jet/ado.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+QString CsvField(const QString& value) {
+    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') && !value.contains(u'\r'))
+        return value;
+    QString quoted = value;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+void WriteCsvLine(const QStringList& fields) {
+    QStringList out;
+    for (const QString& f : fields)
+        out << CsvField(f);
+    const QByteArray line = out.join(u',').toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+}
+
+// Opens the catalogue of the disc in `dir` as the program does; the connection message, when the
+// program would show it, goes to stderr, and the query's own error follows as the failure.
+void OpenCatalogue(TDataMod& dm, const QString& dir) {
+    const QFileInfo info(dir);
+    if (!info.isDir()) throw Exception(QStringLiteral("'%1' is not a folder").arg(dir));
+    dm.AppDir = AppDirFromCurrentPath(info.absoluteFilePath());
+    SetMessageBoxHandler([](const TMessageBoxCall& call) {
+        std::fprintf(stderr, "kestrova-disc: %s\n", call.Text.toUtf8().constData());
+        return TMsgResult::Ok;
+    });
+    dm.ConnectCatalogue();
+    SetMessageBoxHandler({});
+    dm.qryYM->Open();
+}
+
+void WriteCurrentSet(TADOQuery& q) {
+    const QStringList names = q.FieldNames();
+    WriteCsvLine(names);
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList row;
+        for (int i = 0; i < names.size(); ++i)
+            row << q.Fields(i);
+        WriteCsvLine(row);
+    }
+    std::fflush(stdout);
+}
+
+const TDiscCommandRegistrar catalogueCommand({"catalogue", "catalogue DIR",
+                                              "the catalogue of the disc in DIR as CSV (UTF-8, id order)",
+                                              [](const QStringList& args) {
+                                                  if (args.size() != 1)
+                                                      throw Exception("usage: catalogue DIR");
+                                                  TDataMod dm;
+                                                  OpenCatalogue(dm, args[0]);
+                                                  WriteCurrentSet(*dm.qryYM);
+                                                  return 0;
+                                              }});
+
+const TDiscCommandRegistrar filterCommand({"filter", "filter DIR EXPRESSION",
+                                           "the catalogue rows that pass a filter expression, as CSV",
+                                           [](const QStringList& args) {
+                                               if (args.size() != 2)
+                                                   throw Exception("usage: filter DIR EXPRESSION");
+                                               TDataMod dm;
+                                               OpenCatalogue(dm, args[0]);
+                                               dm.qryYM->SetFilter(args[1]);
+                                               dm.qryYM->SetFiltered(true);
+                                               WriteCurrentSet(*dm.qryYM);
+                                               return 0;
+                                           }});
+
+} // namespace
