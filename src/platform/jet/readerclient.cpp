@@ -131,9 +131,8 @@ QByteArray RunReader(const QString& file, const QStringList& arguments) {
         const qint64 remaining = limitMs - clock.elapsed();
         if (remaining <= 0) {
             stop();
-            Unreadable(
-                file,
-                QStringLiteral("its reader did not finish within %1 seconds").arg((limitMs + 999) / 1000));
+            Unreadable(file, QStringLiteral("its reader did not finish within the time limit of %1 s")
+                                 .arg((limitMs + 999) / 1000));
         }
         process.waitForReadyRead(int(std::min<qint64>(remaining, 1000)));
         out += process.readAllStandardOutput();
