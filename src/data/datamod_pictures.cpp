@@ -24,10 +24,13 @@ int PictureLibraryIndex(const QString& name) {
     return 4;
 }
 
-QString PictureLibraryFileName(int index) { return QStringLiteral("Part%1.DLL").arg(index); }
+QString PictureLibraryFileName(int index) {
+    return QStringLiteral("Part%1.DLL").arg(index);
+}
 
 bool OpenPictureLibraries(const QString& appDir) {
-    for (int i = 1; i <= 4; ++i) GLibraries[size_t(i - 1)] = TResourceModule::Load(AppFile(appDir, PictureLibraryFileName(i)));
+    for (int i = 1; i <= 4; ++i)
+        GLibraries[size_t(i - 1)] = TResourceModule::Load(AppFile(appDir, PictureLibraryFileName(i)));
     return GLibraries[0] != nullptr;
 }
 
@@ -55,7 +58,8 @@ void LoadResourcePicture(const QString& name, TPicture* picture) {
 
 void TDataMod::LoadPictureLibraries() {
     try {
-        if (!OpenPictureLibraries(AppDir)) ShowMessage(QStringLiteral("不能打开《Kestrova》的支持文件“Part*.dll”!"));
+        if (!OpenPictureLibraries(AppDir))
+            ShowMessage(QStringLiteral("不能打开《Kestrova》的支持文件“Part*.dll”!"));
     } catch (...) {
         ShowMessage(QStringLiteral("没有找到《Kestrova》的支持文件“part*.dll”!"));
     }

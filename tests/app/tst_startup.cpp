@@ -83,11 +83,14 @@ private Q_SLOTS:
         QCOMPARE(events, expected);
         QCOMPARE(closer.Seen, QStringList({"frmFirst", "frmSplash", "frmMain", "frmEnd"}));
         QVERIFY(backdropVisibleAtFirstShow);
-        // The disc has no db.mdb: the connection message, once, and the sequence still runs.
-        QCOMPARE(boxes.size(), 1);
+        // The disc has no db.mdb and no Part1.DLL: the connection message, then the libraries' message,
+        // once each, and the sequence still runs.
+        QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[0].Kind, TMsgKind::Information);
         QCOMPARE(boxes[0].Text,
                  QString::fromUtf8("不能连接上《Kestrova》的数据库，请确定\"DB.MDB\"在当前目前中！"));
+        QCOMPARE(boxes[1].Kind, TMsgKind::Information);
+        QCOMPARE(boxes[1].Text, QString::fromUtf8("不能打开《Kestrova》的支持文件“Part*.dll”!"));
     }
 
     void creationErrorShowsErrorBoxOnce() {

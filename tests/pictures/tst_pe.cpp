@@ -19,14 +19,15 @@ using TItems = QList<QPair<QString, QByteArray>>;
 QByteArray Bytes(int size, quint32 seed) {
     QByteArray b(size, '\0');
     QRandomGenerator g(seed);
-    for (char& c : b) c = char(g.bounded(256));
+    for (char& c : b)
+        c = char(g.bounded(256));
     return b;
 }
 
 // Pictures of the sizes a disc holds, a zero-byte one among them.
 TItems SampleItems() {
     return {{"splash2", Bytes(5000, 1)}, {"A0309T", Bytes(150000, 2)}, {"bgImage", Bytes(3, 3)},
-            {"aend", QByteArray()},      {"A1", Bytes(8, 4)},           {"firstkavru", Bytes(4097, 5)}};
+            {"aend", QByteArray()},      {"A1", Bytes(8, 4)},          {"firstkavru", Bytes(4097, 5)}};
 }
 
 QByteArray Run(const QString& program, const QStringList& args, const QString& dir = {}) {
@@ -54,22 +55,31 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 // Every resource of type JPEG as (name, bytes), in directory order.
 TItems Listing(const TResourceModule& m) {
     TItems out;
-    for (const auto& r : m.Resources(u"jpeg")) out.append({r.Name, r.Data.toByteArray()});
+    for (const auto& r : m.Resources(u"jpeg"))
+        out.append({r.Name, r.Data.toByteArray()});
     return out;
 }
 
 // Builds a module from an .rc (or .res) file with windres and ld, as a Windows developer's makefile would.
 QString BuildWithToolchain(const QString& dir, const QString& source, const QString& name) {
-    if (Run("i686-w64-mingw32-windres", {"--preprocessor=cpp", "-i", source, "-o", name + ".o"}, dir) == "FAILED")
+    if (Run("i686-w64-mingw32-windres", {"--preprocessor=cpp", "-i", source, "-o", name + ".o"}, dir) ==
+        "FAILED")
         return {};
-    if (Run("i686-w64-mingw32-ld", {"--dll", "-e", "0", "-s", "-o", name + ".dll", name + ".o"}, dir) == "FAILED")
+    if (Run("i686-w64-mingw32-ld", {"--dll", "-e", "0", "-s", "-o", name + ".dll", name + ".o"}, dir) ==
+        "FAILED")
         return {};
     return dir + "/" + name + ".dll";
 }
 
-quint32 U32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-void SetU32(QByteArray& b, qsizetype at, quint32 v) { qToLittleEndian(v, b.data() + at); }
-void SetU16(QByteArray& b, qsizetype at, quint16 v) { qToLittleEndian(v, b.data() + at); }
+quint32 U32(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+void SetU32(QByteArray& b, qsizetype at, quint32 v) {
+    qToLittleEndian(v, b.data() + at);
+}
+void SetU16(QByteArray& b, qsizetype at, quint16 v) {
+    qToLittleEndian(v, b.data() + at);
+}
 
 // Where our writer puts things: the resource section at 0x200 (image address 0x1000); the root's one
 // entry at +16, the type directory at +24 with its entries from +40.
@@ -103,14 +113,16 @@ private Q_SLOTS:
                 QVERIFY2(r, qPrintable(spelling));
                 QCOMPARE(r->toByteArray(), bytes);
                 // A view into the mapped file, not a copy.
-                QVERIFY(r->data() >= m->Image().data() && r->data() + r->size() <= m->Image().data() + m->Image().size());
+                QVERIFY(r->data() >= m->Image().data() &&
+                        r->data() + r->size() <= m->Image().data() + m->Image().size());
             }
         }
         QVERIFY(!m->FindResource(u"jpeg", u"splash"));
         QVERIFY(!m->FindResource(u"png", u"splash2"));
         // Stored upper-cased and sorted.
         QStringList names;
-        for (const auto& r : m->Resources(u"JPEG")) names << r.Name;
+        for (const auto& r : m->Resources(u"JPEG"))
+            names << r.Name;
         QCOMPARE(names, QStringList({"A0309T", "A1", "AEND", "BGIMAGE", "FIRSTKAVRU", "SPLASH2"}));
     }
 
@@ -142,11 +154,14 @@ private Q_SLOTS:
         const QString dir = tmp.filePath("windres");
         QDir().mkpath(dir);
         WriteResourceModule(dir + "/X.DLL", SampleItems());
-        const QByteArray rc = Run("i686-w64-mingw32-windres", {"--preprocessor=cpp", "-i", "X.DLL", "-O", "rc"}, dir);
+        const QByteArray rc =
+            Run("i686-w64-mingw32-windres", {"--preprocessor=cpp", "-i", "X.DLL", "-O", "rc"}, dir);
         QVERIFY(rc != "FAILED");
         for (const auto& item : SampleItems())
-            QVERIFY2(rc.contains("\"" + item.first.toUpper().toLatin1() + "\" \"JPEG\""), rc.left(400).constData());
-        QVERIFY(Run("i686-w64-mingw32-windres", {"-i", "X.DLL", "-O", "res", "-o", "again.res"}, dir) != "FAILED");
+            QVERIFY2(rc.contains("\"" + item.first.toUpper().toLatin1() + "\" \"JPEG\""),
+                     rc.left(400).constData());
+        QVERIFY(Run("i686-w64-mingw32-windres", {"-i", "X.DLL", "-O", "res", "-o", "again.res"}, dir) !=
+                "FAILED");
         const QString rebuilt = BuildWithToolchain(dir, "again.res", "again");
         QVERIFY(!rebuilt.isEmpty());
         const auto ours = TResourceModule::Load(dir + "/X.DLL");
@@ -194,7 +209,8 @@ private Q_SLOTS:
         const QByteArray good = BuildResourceModule(SampleItems());
         QByteArray b;
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("text") << QByteArray("This is not a module at all, just text......................................");
+        QTest::newRow("text") << QByteArray(
+            "This is not a module at all, just text......................................");
         b = good;
         b[0] = 'Z';
         QTest::newRow("no MZ") << b;
@@ -213,7 +229,8 @@ private Q_SLOTS:
         b = good;
         SetU32(b, 0x80 + 24 + 224 + 20, 0xFFFFFF00u);
         QTest::newRow("section data past the end") << b;
-        for (qsizetype cut : {qsizetype(63), qsizetype(0x90), qsizetype(0x1A0), qsizetype(0x200), good.size() - 1})
+        for (qsizetype cut :
+             {qsizetype(63), qsizetype(0x90), qsizetype(0x1A0), qsizetype(0x200), good.size() - 1})
             QTest::newRow(qPrintable(QString("truncated to %1").arg(cut))) << good.left(cut);
     }
     void notModules() {
@@ -254,7 +271,8 @@ private Q_SLOTS:
         // The data entries follow the strings; find A1's by its size 3 and its address.
         b = good;
         for (qsizetype at = Rsrc; at + 16 <= b.size(); at += 4)
-            if (U32(b, at + 4) == 3 && U32(b, at) >= 0x1000 && U32(b, at) < 0x2000 && b.mid(Rsrc + U32(b, at) - 0x1000, 3) == "one") {
+            if (U32(b, at + 4) == 3 && U32(b, at) >= 0x1000 && U32(b, at) < 0x2000 &&
+                b.mid(Rsrc + U32(b, at) - 0x1000, 3) == "one") {
                 SetU32(b, at + 4, 0x7FFFFFFF);
                 break;
             }
@@ -273,7 +291,8 @@ private Q_SLOTS:
             if (m->FindResource(u"jpeg", name)) seen << name;
         QCOMPARE(seen, found);
         QStringList listed;
-        for (const auto& r : m->Resources(u"jpeg")) listed << r.Name;
+        for (const auto& r : m->Resources(u"jpeg"))
+            listed << r.Name;
         listed.sort();
         found.sort();
         QCOMPARE(listed, found);

@@ -58,14 +58,16 @@ int ExtractPicture(const QStringList& args) {
                             .arg(PictureLibraryFileName(PictureLibraryIndex(name)), name));
     // The header check of the load itself, so that the same bytes fail here as in the program.
     TJPEGImage().LoadFromStream(*bytes);
-    if (std::fwrite(bytes->data(), 1, size_t(bytes->size()), stdout) != size_t(bytes->size()) || std::fflush(stdout))
+    if (std::fwrite(bytes->data(), 1, size_t(bytes->size()), stdout) != size_t(bytes->size()) ||
+        std::fflush(stdout))
         throw Exception(QStringLiteral("Cannot write to standard output"));
     return 0;
 }
 
-TDiscCommandRegistrar list({"pictures", "pictures DIR",
-                            "list the pictures of Part1.DLL to Part4.DLL (module, name, bytes, size, encoding)",
-                            ListPictures});
+TDiscCommandRegistrar
+    list({"pictures", "pictures DIR",
+          "list the pictures of Part1.DLL to Part4.DLL (module, name, bytes, size, encoding)", ListPictures});
 TDiscCommandRegistrar extract({"picture", "picture DIR NAME",
-                               "write the JPEG bytes the program loads for NAME to standard output", ExtractPicture});
+                               "write the JPEG bytes the program loads for NAME to standard output",
+                               ExtractPicture});
 } // namespace

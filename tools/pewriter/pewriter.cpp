@@ -12,7 +12,9 @@ constexpr quint32 FileAlignment = 0x200;
 constexpr quint32 SectionAlignment = 0x1000;
 constexpr quint32 PeOffset = 0x80;
 
-quint32 AlignUp(quint32 v, quint32 a) { return (v + a - 1) / a * a; }
+quint32 AlignUp(quint32 v, quint32 a) {
+    return (v + a - 1) / a * a;
+}
 
 class TWriter {
 public:
@@ -25,7 +27,8 @@ public:
 };
 
 // The classic DOS stub: prints that the program needs Windows, then exits.
-const unsigned char DosStub[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
+const unsigned char DosStub[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09,
+                                 0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
 
 // The resource section: root (one type) -> names -> one language each, then the name strings, the
 // data entries and the data, as a linker lays it out. Offsets inside are relative to the section,
@@ -36,11 +39,13 @@ QByteArray BuildResourceSection(const QString& type, const QList<QPair<QString, 
     const quint32 rootAt = 0, typeAt = 16 + 8, langsAt = typeAt + 16 + 8 * n;
     const quint32 stringsAt = langsAt + n * (16 + 8);
     quint32 stringsSize = 2 + 2 * quint32(type.size());
-    for (const auto& it : items) stringsSize += 2 + 2 * quint32(it.first.size());
+    for (const auto& it : items)
+        stringsSize += 2 + 2 * quint32(it.first.size());
     const quint32 entriesAt = AlignUp(stringsAt + stringsSize, 8);
     quint32 dataAt = entriesAt + 16 * n;
     quint32 end = dataAt;
-    for (const auto& it : items) end = AlignUp(end, 8) + quint32(it.second.size());
+    for (const auto& it : items)
+        end = AlignUp(end, 8) + quint32(it.second.size());
 
     TWriter w;
     w.Bytes = QByteArray(qsizetype(end), '\0');
@@ -52,7 +57,8 @@ QByteArray BuildResourceSection(const QString& type, const QList<QPair<QString, 
     auto string = [&](const QString& s) {
         const quint32 at = str;
         w.U16(at, quint16(s.size()));
-        for (qsizetype i = 0; i < s.size(); ++i) w.U16(at + 2 + quint32(i) * 2, s[i].unicode());
+        for (qsizetype i = 0; i < s.size(); ++i)
+            w.U16(at + 2 + quint32(i) * 2, s[i].unicode());
         str += 2 + 2 * quint32(s.size());
         return at;
     };
@@ -102,7 +108,8 @@ QByteArray BuildResourceModule(const QList<QPair<QString, QByteArray>>& resource
         items.append({name.toUpper(), bytes});
     }
     // Named entries sorted by their upper-cased names, the order the platform's lookup searches.
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (qsizetype i = 1; i < items.size(); ++i)
         if (items[i].first == items[i - 1].first)
             throw Exception(QStringLiteral("Duplicate resource name %1").arg(items[i].first));

@@ -8,7 +8,7 @@
 
 struct TResourceModuleOptions {
     QString Type = QStringLiteral("JPEG");
-    quint16 Language = 0; // neutral
+    quint16 Language = 0;  // neutral
     bool Pe32Plus = false; // a 64-bit module (x86-64) instead of a 32-bit one
 };
 

@@ -15,5 +15,6 @@ void WritePictureLibraries(const QString& dir, const QMap<QString, QByteArray>& 
             if (name.compare(it.key(), Qt::CaseInsensitive) == 0 && bytes == it.value()) same = true;
         if (!same) list.append({it.key(), it.value()});
     }
-    for (int i = 0; i < 4; ++i) WriteResourceModule(QDir(dir).filePath(PictureLibraryFileName(i + 1)), libraries[i]);
+    for (int i = 0; i < 4; ++i)
+        WriteResourceModule(QDir(dir).filePath(PictureLibraryFileName(i + 1)), libraries[i]);
 }

@@ -12,8 +12,12 @@ constexpr quint32 HighBit = 0x80000000u;
 // minutes on a hostile file.
 constexpr qint64 ListingBudget = 16 * 1024 * 1024;
 
-quint16 U16(const char* p) { return qFromLittleEndian<quint16>(p); }
-quint32 U32(const char* p) { return qFromLittleEndian<quint32>(p); }
+quint16 U16(const char* p) {
+    return qFromLittleEndian<quint16>(p);
+}
+quint32 U32(const char* p) {
+    return qFromLittleEndian<quint32>(p);
+}
 
 // "#12" names the number 12, as the platform's resource functions read it.
 std::optional<quint16> NumericName(QStringView name) {
@@ -49,7 +53,8 @@ public:
     // How many bytes of section data follow `rva`.
     quint32 Available(quint32 rva) const {
         for (const auto& s : M.FSections)
-            if (rva >= s.VirtualAddress && rva - s.VirtualAddress <= s.Size) return s.Size - (rva - s.VirtualAddress);
+            if (rva >= s.VirtualAddress && rva - s.VirtualAddress <= s.Size)
+                return s.Size - (rva - s.VirtualAddress);
         return 0;
     }
 
@@ -70,7 +75,8 @@ public:
         const auto table = Span(base + 16, count * 8);
         if (!table) return entries;
         entries.reserve(count);
-        for (quint32 i = 0; i < count; ++i) entries.append({U32(table->data() + i * 8), U32(table->data() + i * 8 + 4)});
+        for (quint32 i = 0; i < count; ++i)
+            entries.append({U32(table->data() + i * 8), U32(table->data() + i * 8 + 4)});
         return entries;
     }
 
@@ -89,7 +95,8 @@ public:
         const auto chars = Span(at + 2, quint32(n) * 2);
         if (!chars) return std::nullopt;
         QString s(n, Qt::Uninitialized);
-        for (quint16 i = 0; i < n; ++i) s[i] = QChar(U16(chars->data() + i * 2));
+        for (quint16 i = 0; i < n; ++i)
+            s[i] = QChar(U16(chars->data() + i * 2));
         return s;
     }
 
@@ -116,7 +123,7 @@ public:
 
     // The data of the first language in a name's directory that holds sound data.
     std::optional<std::pair<quint16, QByteArrayView>> FirstLanguage(quint32 dirOffset,
-                                                                     qint64* budget = nullptr) const {
+                                                                    qint64* budget = nullptr) const {
         for (const TEntry& e : Directory(dirOffset, budget)) {
             if (e.OffsetField & HighBit) continue;
             const quint32 at = M.FResourceRva + e.OffsetField;

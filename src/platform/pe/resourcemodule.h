@@ -12,8 +12,8 @@
 class QFile;
 
 struct TResourceInfo {
-    QString Name;      // as stored (resource compilers store names upper-cased); "#12" for a number
-    quint16 Language;  // the first language found under the name
+    QString Name;     // as stored (resource compilers store names upper-cased); "#12" for a number
+    quint16 Language; // the first language found under the name
     QByteArrayView Data;
 };
 
