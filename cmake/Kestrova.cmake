@@ -6,6 +6,12 @@ if(KESTROVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A fuzzing build (clang) instruments everything the fuzzers reach, not only their own files.
+if(KESTROVA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 set(KESTROVA_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
 # Every folder below tests/, bench/, fuzz/ with a CMakeLists.txt of its own is added.
