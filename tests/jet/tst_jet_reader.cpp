@@ -396,6 +396,8 @@ private Q_SLOTS:
         dm.DataModuleCreate();
         QDir::setCurrent(saved);
         SetMessageBoxHandler([](const TMessageBoxCall&) { return TMsgResult::Ok; });
+        // The folder has no picture libraries either; that message is not the database's.
+        boxes.removeIf([](const TMessageBoxCall& c) { return c.Text.contains(u"Part*.dll"); });
 
         QCOMPARE(dm.AppDir, QDir(dir).absolutePath());
         QVERIFY(!dm.qryYM->Active());
