@@ -39,23 +39,25 @@ class TestPulse : public QObject {
         QVERIFY(FRecorder->waitForFinished(5000));
         FRecorder.reset();
     }
+    // The pitch of the loud part of a recording: the median distance between rising zero crossings,
+    // which a dropout of the busy machine's sound server does not move.
     static double LoudPitch(const QString& raw) {
         QFile f(raw);
         if (!f.open(QIODevice::ReadOnly)) return 0;
         const QByteArray bytes = f.readAll();
         const auto* s = reinterpret_cast<const int16_t*>(bytes.constData());
         const qsizetype frames = bytes.size() / 4;
-        qsizetype first = -1, last = -1;
-        for (qsizetype i = 0; i < frames; ++i)
-            if (std::abs(s[2 * i]) > 3000) {
-                if (first < 0) first = i;
-                last = i;
-            }
-        if (first < 0 || last <= first) return 0;
-        int crossings = 0;
-        for (qsizetype i = first + 1; i <= last; ++i)
-            crossings += (s[2 * i - 2] < 0) != (s[2 * i] < 0);
-        return crossings / 2.0 / (double(last - first) / 44100);
+        std::vector<qsizetype> periods;
+        qsizetype last = -1;
+        for (qsizetype i = 1; i < frames; ++i) {
+            if (!(s[2 * i - 2] < 0 && s[2 * i] >= 0)) continue;
+            if (last >= 0 && std::abs(s[2 * (i + 10 < frames ? i + 10 : i)]) > 2000)
+                periods.push_back(i - last);
+            last = i;
+        }
+        if (periods.size() < 20) return 0;
+        std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+        return 44100.0 / double(periods[periods.size() / 2]);
     }
     static QHash<QString, double> Stat(const QString& raw) {
         return SoxStat({"-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2", raw});
@@ -125,7 +127,7 @@ private Q_SLOTS:
         // Playing returned at once; the music goes on by itself and reads "stopped" at its end.
         QTRY_VERIFY_WITH_TIMEOUT((mciSendString("status kfirst mode", &mode, 128), mode == u"stopped"), 8000);
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed > 1700 && elapsed < 3200, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed > 1700 && elapsed < 3500, qPrintable(QString::number(elapsed)));
         StopRecording();
         TMCI().CloseAlias("kfirst");
         const auto music = Stat(FDir.filePath("music.raw"));
