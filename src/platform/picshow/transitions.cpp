@@ -8,6 +8,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace picshow {
 namespace {
 
@@ -702,6 +706,16 @@ inline int Part(int total, int progress) {
     return int(std::lround(double(total) * progress / 100.0));
 }
 
+// A rectangle as half-open ranges; frames only rewrite the part of them that can have changed.
+struct TBox {
+    int X0, Y0, X1, Y1;
+    bool Empty() const { return X0 >= X1 || Y0 >= Y1; }
+};
+
+inline TBox Clip(TBox b, int w, int h) {
+    return {std::clamp(b.X0, 0, w), std::clamp(b.Y0, 0, h), std::clamp(b.X1, 0, w), std::clamp(b.Y1, 0, h)};
+}
+
 // Copies out[xa, xb) of row y from `img` placed at (ox, oy); outside it, black.
 void CopySpan(Px* outRow, int y, int xa, int xb, const TView& img, int ox, int oy) {
     if (xa >= xb) return;
@@ -710,28 +724,24 @@ void CopySpan(Px* outRow, int y, int xa, int xb, const TView& img, int ox, int o
         std::fill(outRow + xa, outRow + xb, 0xFF000000u);
         return;
     }
-    const int ia = std::max(xa, ox), ib = std::min(xb, ox + img.W);
-    if (ia >= ib) {
-        std::fill(outRow + xa, outRow + xb, 0xFF000000u);
-        return;
-    }
+    const int ia = std::clamp(ox, xa, xb), ib = std::clamp(ox + img.W, ia, xb);
     std::fill(outRow + xa, outRow + ia, 0xFF000000u);
     std::memcpy(outRow + ia, img.Row(sy) + (ia - ox), std::size_t(ib - ia) * sizeof(Px));
     std::fill(outRow + ib, outRow + xb, 0xFF000000u);
 }
 
-// `top` placed at (tx, ty) over `base` placed at (bx, by).
-void PlaceOver(const TView& base, int bx, int by, const TView& top, int tx, int ty, Px* out, int w, int h) {
-    const int x0 = std::clamp(tx, 0, w), x1 = std::clamp(tx + top.W, 0, w);
-    for (int y = 0; y < h; ++y) {
+// `top` placed at (tx, ty) over `base` placed at (bx, by), written inside `dirty` only.
+void PlaceOver(const TView& base, int bx, int by, const TView& top, int tx, int ty, Px* out, int w, TBox dirty) {
+    const int x0 = std::clamp(tx, dirty.X0, dirty.X1), x1 = std::clamp(tx + top.W, x0, dirty.X1);
+    for (int y = dirty.Y0; y < dirty.Y1; ++y) {
         Px* row = out + std::size_t(y) * w;
         const int sy = y - ty;
         if (sy >= 0 && sy < top.H && x0 < x1) {
-            CopySpan(row, y, 0, x0, base, bx, by);
+            CopySpan(row, y, dirty.X0, x0, base, bx, by);
             std::memcpy(row + x0, top.Row(sy) + (x0 - tx), std::size_t(x1 - x0) * sizeof(Px));
-            CopySpan(row, y, x1, w, base, bx, by);
+            CopySpan(row, y, x1, dirty.X1, base, bx, by);
         } else {
-            CopySpan(row, y, 0, w, base, bx, by);
+            CopySpan(row, y, dirty.X0, dirty.X1, base, bx, by);
         }
     }
 }
@@ -741,37 +751,28 @@ void EntryOffset(int dir, int w, int h, int progress, int& ox, int& oy) {
     const int rx = w - Part(w, progress), ry = h - Part(h, progress);
     ox = oy = 0;
     switch (dir) {
-    case dLeft:
-        ox = -rx;
-        break;
-    case dRight:
-        ox = rx;
-        break;
-    case dTop:
-        oy = -ry;
-        break;
-    case dBottom:
-        oy = ry;
-        break;
-    case dTopLeft:
-        ox = -rx, oy = -ry;
-        break;
-    case dBottomRight:
-        ox = rx, oy = ry;
-        break;
-    case dTopRight:
-        ox = rx, oy = -ry;
-        break;
-    default:
-        ox = -rx, oy = ry;
-        break; // dBottomLeft
+    case dLeft: ox = -rx; break;
+    case dRight: ox = rx; break;
+    case dTop: oy = -ry; break;
+    case dBottom: oy = ry; break;
+    case dTopLeft: ox = -rx, oy = -ry; break;
+    case dBottomRight: ox = rx, oy = ry; break;
+    case dTopRight: ox = rx, oy = -ry; break;
+    default: ox = -rx, oy = ry; break; // dBottomLeft
     }
 }
 
-void RenderSlide(const TStyleDef& d, int p, const TView& from, const TView& to, Px* out) {
+// The part of the frame a picture at offset (ox, oy) covers.
+inline TBox Covered(int ox, int oy, int w, int h) { return Clip({ox, oy, ox + w, oy + h}, w, h); }
+
+// `prev` is the progress the frame already shows for this style and these pictures, or -1.
+void RenderSlide(const TStyleDef& d, int p, int prev, const TView& from, const TView& to, Px* out) {
+    const int w = to.W, h = to.H;
     int ox, oy;
-    EntryOffset(d.A, to.W, to.H, p, ox, oy);
-    PlaceOver(from, 0, 0, to, ox, oy, out, to.W, to.H);
+    EntryOffset(d.A, w, h, p, ox, oy);
+    // The old picture stands still and the new one covers more at every frame: only its part changes.
+    const TBox dirty = prev >= 0 ? Covered(ox, oy, w, h) : TBox{0, 0, w, h};
+    PlaceOver(from, 0, 0, to, ox, oy, out, w, dirty);
 }
 
 void RenderPush(const TStyleDef& d, int p, const TView& from, const TView& to, Px* out) {
@@ -780,14 +781,22 @@ void RenderPush(const TStyleDef& d, int p, const TView& from, const TView& to, P
     // The old picture keeps its edge against the new one's.
     const int fx = ox < 0 ? ox + to.W : ox > 0 ? ox - to.W : 0;
     const int fy = oy < 0 ? oy + to.H : oy > 0 ? oy - to.H : 0;
-    PlaceOver(from, fx, fy, to, ox, oy, out, to.W, to.H);
+    PlaceOver(from, fx, fy, to, ox, oy, out, to.W, TBox{0, 0, to.W, to.H});
 }
 
-void RenderUncover(const TStyleDef& d, int p, const TView& from, const TView& to, Px* out) {
-    // The old picture leaves towards `dir`'s far side: the reverse of an entry.
+void RenderUncover(const TStyleDef& d, int p, int prev, const TView& from, const TView& to, Px* out) {
+    const int w = to.W, h = to.H;
+    // The old picture leaves towards `dir`'s far side: the reverse of an entry. The new one stands
+    // still, so only what the old one covered at the last frame changes.
     int ox, oy;
-    EntryOffset(d.A, to.W, to.H, 100 - p, ox, oy);
-    PlaceOver(to, 0, 0, from, -ox, -oy, out, to.W, to.H);
+    EntryOffset(d.A, w, h, 100 - p, ox, oy);
+    TBox dirty{0, 0, w, h};
+    if (prev >= 0) {
+        int px, py;
+        EntryOffset(d.A, w, h, 100 - prev, px, py);
+        dirty = Covered(-px, -py, w, h);
+    }
+    PlaceOver(to, 0, 0, from, -ox, -oy, out, w, dirty);
 }
 
 void RenderSplit(const TStyleDef& d, int p, const TView& from, const TView& to, Px* out) {
@@ -835,84 +844,167 @@ void ScaleMap(int n, int total, std::vector<int>& map) {
         map[std::size_t(i)] = std::min(total - 1, int((2ll * i + 1) * total / (2ll * n)));
 }
 
-// `img` scaled into the rectangle (rx, ry, rw, rh) over `base`, nearest neighbour.
-void ScaledOver(const TView& base, const TView& img, int rx, int ry, int rw, int rh, Px* out) {
-    const int w = base.W, h = base.H;
-    static thread_local std::vector<int> xs, ys;
-    ScaleMap(rw, img.W, xs);
+// A line scaled down (or copied) by nearest neighbour: dst[i] = src[Xs[i]]. Groups of eight
+// whose sources lie within 32 pixels are picked by vector permutes instead of one load each.
+struct TLineScale {
+    std::vector<int> Xs;
+    std::vector<int> GroupBase; // first source of each group of eight, -1 where the group is done singly
+    std::vector<std::array<int, 8>> GroupIndex;
+    int SourceWidth = 0;
+    bool Narrow = false; // every group within 16 pixels: two vectors suffice
+
+    void Set(int n, int total) {
+        SourceWidth = total;
+        Xs.resize(std::size_t(std::max(n, 0)));
+        for (int i = 0; i < n; ++i)
+            Xs[std::size_t(i)] = std::min(total - 1, int((2ll * i + 1) * total / (2ll * n)));
+        const int groups = n / 8;
+        GroupBase.resize(std::size_t(groups));
+        GroupIndex.resize(std::size_t(groups));
+        int widest = 0;
+        for (int g = 0; g < groups; ++g)
+            widest = std::max(widest, Xs[std::size_t(g) * 8 + 7] - Xs[std::size_t(g) * 8]);
+        Narrow = widest < 16;
+        const int reach = Narrow ? 16 : 32;
+        for (int g = 0; g < groups; ++g) {
+            const int base = Xs[std::size_t(g) * 8];
+            const bool fits = Xs[std::size_t(g) * 8 + 7] - base < reach && base + reach <= total;
+            GroupBase[std::size_t(g)] = fits ? base : -1;
+            for (int k = 0; k < 8; ++k) GroupIndex[std::size_t(g)][std::size_t(k)] = Xs[std::size_t(g) * 8 + k] - base;
+        }
+    }
+};
+
+void ScaleLinePlain(Px* dst, const Px* src, const TLineScale& m, int from) {
+    const int* xs = m.Xs.data();
+    const int n = int(m.Xs.size());
+    for (int i = from; i < n; ++i) dst[i] = src[xs[i]];
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) void ScaleLineAvx2Narrow(Px* dst, const Px* src, const TLineScale& m) {
+    const int groups = int(m.GroupBase.size());
+    for (int g = 0; g < groups; ++g) {
+        const int base = m.GroupBase[std::size_t(g)];
+        Px* out = dst + g * 8;
+        if (base < 0) {
+            for (int k = 0; k < 8; ++k) out[k] = src[m.Xs[std::size_t(g) * 8 + std::size_t(k)]];
+            continue;
+        }
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.GroupIndex[std::size_t(g)].data()));
+        const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28));
+        const auto* p = reinterpret_cast<const __m256i*>(src + base);
+        const __m256 v0 = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(p), idx));
+        const __m256 v1 = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(p + 1), idx));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_castps_si256(_mm256_blendv_ps(v0, v1, bit3)));
+    }
+    ScaleLinePlain(dst, src, m, groups * 8);
+}
+
+__attribute__((target("avx2"))) void ScaleLineAvx2(Px* dst, const Px* src, const TLineScale& m) {
+    if (m.Narrow) return ScaleLineAvx2Narrow(dst, src, m);
+    const int groups = int(m.GroupBase.size());
+    for (int g = 0; g < groups; ++g) {
+        const int base = m.GroupBase[std::size_t(g)];
+        Px* out = dst + g * 8;
+        if (base < 0) {
+            for (int k = 0; k < 8; ++k) out[k] = src[m.Xs[std::size_t(g) * 8 + std::size_t(k)]];
+            continue;
+        }
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.GroupIndex[std::size_t(g)].data()));
+        // Bits 3 and 4 of an index pick one of the four loaded vectors, its low bits the lane.
+        const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28));
+        const __m256 bit4 = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 27));
+        const auto* p = reinterpret_cast<const __m256i*>(src + base);
+        const __m256 v0 = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(p), idx));
+        const __m256 v1 = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(p + 1), idx));
+        const __m256 v2 = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(p + 2), idx));
+        const __m256 v3 = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(p + 3), idx));
+        const __m256 lo = _mm256_blendv_ps(v0, v1, bit3), hi = _mm256_blendv_ps(v2, v3, bit3);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_castps_si256(_mm256_blendv_ps(lo, hi, bit4)));
+    }
+    ScaleLinePlain(dst, src, m, groups * 8);
+}
+#endif
+
+void ScaleLine(Px* dst, const Px* src, const TLineScale& m) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return ScaleLineAvx2(dst, src, m);
+#endif
+    ScaleLinePlain(dst, src, m, 0);
+}
+
+// `img` scaled into `r` over `base`, nearest neighbour, written inside `dirty` (which holds r) only.
+void ScaledOver(const TView& base, const TView& img, TBox r, TBox dirty, Px* out) {
+    const int w = base.W;
+    const int rw = r.X1 - r.X0, rh = r.Y1 - r.Y0;
+    static thread_local TLineScale xs;
+    static thread_local std::vector<int> ys;
+    xs.Set(rw, img.W);
     ScaleMap(rh, img.H, ys);
-    const bool sameWidth = rw == img.W && rx == 0;
-    for (int y = 0; y < h; ++y) {
+    const bool sameWidth = rw == img.W;
+    for (int y = dirty.Y0; y < dirty.Y1; ++y) {
         Px* row = out + std::size_t(y) * w;
-        const int sy = y - ry;
+        const Px* b = base.Row(y);
+        const int sy = y - r.Y0;
         if (sy < 0 || sy >= rh || rw <= 0) {
-            std::memcpy(row, base.Row(y), std::size_t(w) * sizeof(Px));
+            std::memcpy(row + dirty.X0, b + dirty.X0, std::size_t(dirty.X1 - dirty.X0) * sizeof(Px));
             continue;
         }
         const Px* src = img.Row(ys[std::size_t(sy)]);
-        if (sameWidth) {
-            std::memcpy(row, src, std::size_t(w) * sizeof(Px));
-            continue;
-        }
-        std::memcpy(row, base.Row(y), std::size_t(rx) * sizeof(Px));
-        Px* dst = row + rx;
-        const int* xi = xs.data();
-        for (int i = 0; i < rw; ++i)
-            dst[i] = src[xi[i]];
-        std::memcpy(row + rx + rw, base.Row(y) + rx + rw, std::size_t(w - rx - rw) * sizeof(Px));
+        std::memcpy(row + dirty.X0, b + dirty.X0, std::size_t(r.X0 - dirty.X0) * sizeof(Px));
+        if (sameWidth)
+            std::memcpy(row + r.X0, src, std::size_t(rw) * sizeof(Px));
+        else
+            ScaleLine(row + r.X0, src, xs);
+        std::memcpy(row + r.X1, b + r.X1, std::size_t(dirty.X1 - r.X1) * sizeof(Px));
     }
 }
 
-void RenderStretch(const TStyleDef& d, int p, const TView& from, const TView& to, Px* out) {
+// The rectangle of size (sw, sh) at an anchor: 0 centre, 1 top left, 2 top right, 3 bottom left,
+// 4 bottom right, 5 left edge, 6 right edge, 7 top edge, 8 bottom edge (the edges span the frame).
+TBox Anchored(int anchor, int w, int h, int sw, int sh) {
+    switch (anchor) {
+    case 0: return {(w - sw) / 2, (h - sh) / 2, (w - sw) / 2 + sw, (h - sh) / 2 + sh};
+    case 1: return {0, 0, sw, sh};
+    case 2: return {w - sw, 0, w, sh};
+    case 3: return {0, h - sh, sw, h};
+    default: return {w - sw, h - sh, w, h};
+    }
+}
+
+// The new picture grows from `box(progress)` over the old one; the boxes grow, so only the box changes.
+template <class BoxAt> void Grow(int p, int prev, const TView& from, const TView& to, Px* out, BoxAt box) {
+    const TBox r = box(p);
+    ScaledOver(from, to, r, prev >= 0 ? r : TBox{0, 0, to.W, to.H}, out);
+}
+
+void RenderStretch(const TStyleDef& d, int p, int prev, const TView& from, const TView& to, Px* out) {
     const int w = to.W, h = to.H;
-    const int sw = Part(w, p), sh = Part(h, p);
-    switch (d.A) {
-    case 0:
-        ScaledOver(from, to, (w - sw) / 2, 0, sw, h, out);
-        break;
-    case 1:
-        ScaledOver(from, to, 0, (h - sh) / 2, w, sh, out);
-        break;
-    case 2:
-        ScaledOver(from, to, 0, 0, sw, h, out);
-        break;
-    case 3:
-        ScaledOver(from, to, w - sw, 0, sw, h, out);
-        break;
-    case 4:
-        ScaledOver(from, to, 0, 0, w, sh, out);
-        break;
-    default:
-        ScaledOver(from, to, 0, h - sh, w, sh, out);
-        break;
-    }
+    Grow(p, prev, from, to, out, [&](int q) -> TBox {
+        const int sw = Part(w, q), sh = Part(h, q);
+        switch (d.A) {
+        case 0: return {(w - sw) / 2, 0, (w - sw) / 2 + sw, h};
+        case 1: return {0, (h - sh) / 2, w, (h - sh) / 2 + sh};
+        case 2: return {0, 0, sw, h};
+        case 3: return {w - sw, 0, w, h};
+        case 4: return {0, 0, w, sh};
+        default: return {0, h - sh, w, h};
+        }
+    });
 }
 
-void RenderZoom(const TStyleDef& d, int p, const TView& from, const TView& to, Px* out) {
+void RenderZoom(const TStyleDef& d, int p, int prev, const TView& from, const TView& to, Px* out) {
     const int w = to.W, h = to.H;
     if (d.A == 5) {
-        const int sw = w - Part(w, p), sh = h - Part(h, p);
-        ScaledOver(to, from, (w - sw) / 2, (h - sh) / 2, sw, sh, out);
+        // The old picture shrinks into the centre over the new one: what it left since the last
+        // frame and what it covers now change.
+        const auto box = [&](int q) { return Anchored(0, w, h, w - Part(w, q), h - Part(h, q)); };
+        ScaledOver(to, from, box(p), prev >= 0 ? box(prev) : TBox{0, 0, w, h}, out);
         return;
     }
-    const int sw = Part(w, p), sh = Part(h, p);
-    switch (d.A) {
-    case 0:
-        ScaledOver(from, to, (w - sw) / 2, (h - sh) / 2, sw, sh, out);
-        break;
-    case 1:
-        ScaledOver(from, to, 0, 0, sw, sh, out);
-        break;
-    case 2:
-        ScaledOver(from, to, w - sw, 0, sw, sh, out);
-        break;
-    case 3:
-        ScaledOver(from, to, 0, h - sh, sw, sh, out);
-        break;
-    default:
-        ScaledOver(from, to, w - sw, h - sh, sw, sh, out);
-        break;
-    }
+    Grow(p, prev, from, to, out, [&](int q) { return Anchored(d.A, w, h, Part(w, q), Part(h, q)); });
 }
 
 void RenderSqueeze(const TStyleDef& d, int p, const TView& from, const TView& to, Px* out) {
@@ -945,83 +1037,111 @@ void RenderSqueeze(const TStyleDef& d, int p, const TView& from, const TView& to
 
 // ---- blends ----------------------------------------------------------------------------------
 
-// out = (a * (256 - k) + b * k) / 256 per byte, k in 0..256. Eight-byte lanes of 16-bit arithmetic
-// that the compiler turns into vector code.
-using U16x16 = std::uint16_t __attribute__((vector_size(32)));
-using U8x16 = std::uint8_t __attribute__((vector_size(16)));
+// out = (a * (128 - k) + b * k + 64) / 128 per byte, for k in 1..127, where b is a second image or,
+// with ConstB, one pixel repeated. Seven-bit weights let the x86 kernels multiply and add byte
+// pairs in one instruction; every kernel computes exactly this, so frames are the same everywhere.
+inline std::uint8_t LerpByte(unsigned a, unsigned b, unsigned k) {
+    return std::uint8_t((a * (128 - k) + b * k + 64) >> 7);
+}
 
 template <bool ConstB>
-inline void LerpBytesGeneric(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
-                             int k) {
-    const std::uint16_t kb = std::uint16_t(k), ka = std::uint16_t(256 - k);
-    std::size_t i = 0;
-    const U16x16 vka = {ka, ka, ka, ka, ka, ka, ka, ka, ka, ka, ka, ka, ka, ka, ka, ka};
-    const U16x16 vkb = {kb, kb, kb, kb, kb, kb, kb, kb, kb, kb, kb, kb, kb, kb, kb, kb};
-    U16x16 cb{};
+void LerpScalar(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t from, std::size_t n,
+                int k) {
+    for (std::size_t i = from; i < n; ++i) out[i] = LerpByte(a[i], ConstB ? b[i % 4] : b[i], unsigned(k));
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+template <bool ConstB>
+__attribute__((target("avx2"))) void LerpAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b,
+                                             std::size_t n, int k) {
+    const __m256i weights = _mm256_set1_epi16(short((k << 8) | (128 - k)));
+    const __m256i half = _mm256_set1_epi16(64);
+    __m256i cb = _mm256_setzero_si256();
     if constexpr (ConstB) {
-        U8x16 c8;
-        std::memcpy(&c8, b, 16);
-        cb = __builtin_convertvector(c8, U16x16) * vkb;
+        std::uint32_t c;
+        std::memcpy(&c, b, 4);
+        cb = _mm256_set1_epi32(int(c));
     }
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = ConstB ? cb : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights);
+        __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), weights);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), 7);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), 7);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    LerpScalar<ConstB>(out, a, b, i, n, k);
+}
+
+template <bool ConstB>
+__attribute__((target("ssse3"))) void LerpSsse3(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b,
+                                              std::size_t n, int k) {
+    const __m128i weights = _mm_set1_epi16(short((k << 8) | (128 - k)));
+    const __m128i half = _mm_set1_epi16(64);
+    __m128i cb = _mm_setzero_si128();
+    if constexpr (ConstB) {
+        std::uint32_t c;
+        std::memcpy(&c, b, 4);
+        cb = _mm_set1_epi32(int(c));
+    }
+    std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        U8x16 va8;
-        std::memcpy(&va8, a + i, 16);
-        U16x16 acc = __builtin_convertvector(va8, U16x16) * vka;
-        if constexpr (ConstB) {
-            acc += cb;
-        } else {
-            U8x16 vb8;
-            std::memcpy(&vb8, b + i, 16);
-            acc += __builtin_convertvector(vb8, U16x16) * vkb;
-        }
-        const U8x16 r = __builtin_convertvector(acc >> 8, U8x16);
-        std::memcpy(out + i, &r, 16);
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = ConstB ? cb : _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        __m128i lo = _mm_maddubs_epi16(_mm_unpacklo_epi8(va, vb), weights);
+        __m128i hi = _mm_maddubs_epi16(_mm_unpackhi_epi8(va, vb), weights);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 7);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
     }
-    for (; i < n; ++i) {
-        const unsigned bv = ConstB ? b[i % 16] : b[i];
-        out[i] = std::uint8_t((a[i] * unsigned(ka) + bv * unsigned(kb)) >> 8);
-    }
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-template <bool ConstB>
-__attribute__((target("avx2"))) void LerpBytesAvx2(std::uint8_t* out, const std::uint8_t* a,
-                                                   const std::uint8_t* b, std::size_t n, int k) {
-    LerpBytesGeneric<ConstB>(out, a, b, n, k);
+    LerpScalar<ConstB>(out, a, b, i, n, k);
 }
 #endif
 
-template <bool ConstB>
-void LerpBytes(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, int k) {
+template <bool ConstB> void Lerp(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, int k) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return LerpBytesAvx2<ConstB>(out, a, b, n, k);
+    static const int level = __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
+    if (level == 2) return LerpAvx2<ConstB>(out, a, b, n, k);
+    if (level == 1) return LerpSsse3<ConstB>(out, a, b, n, k);
 #endif
-    LerpBytesGeneric<ConstB>(out, a, b, n, k);
+    LerpScalar<ConstB>(out, a, b, 0, n, k);
+}
+
+// The weight of the second image at `part` of `whole`, on the kernels' scale 0..128.
+inline int Weight(int part, int whole) { return int(std::lround(128.0 * part / whole)); }
+
+// a blended towards b (or towards the one pixel `colour`) with weight k of 0..128.
+void Blend(const Px* a, const Px* b, Px colour, int k, std::size_t pixels, Px* out) {
+    if (k <= 0) {
+        std::memcpy(out, a, pixels * sizeof(Px));
+    } else if (k >= 128) {
+        if (b)
+            std::memcpy(out, b, pixels * sizeof(Px));
+        else
+            std::fill(out, out + pixels, colour);
+    } else if (b) {
+        Lerp<false>(reinterpret_cast<std::uint8_t*>(out), reinterpret_cast<const std::uint8_t*>(a),
+                    reinterpret_cast<const std::uint8_t*>(b), pixels * sizeof(Px), k);
+    } else {
+        Lerp<true>(reinterpret_cast<std::uint8_t*>(out), reinterpret_cast<const std::uint8_t*>(a),
+                   reinterpret_cast<const std::uint8_t*>(&colour), pixels * sizeof(Px), k);
+    }
 }
 
 void RenderCrossFade(int p, const TView& from, const TView& to, Px* out) {
-    const std::size_t n = std::size_t(to.W) * to.H * sizeof(Px);
-    const int k = int(std::lround(256.0 * p / 100.0));
-    LerpBytes<false>(reinterpret_cast<std::uint8_t*>(out), reinterpret_cast<const std::uint8_t*>(from.Bits),
-                     reinterpret_cast<const std::uint8_t*>(to.Bits), n, k);
+    Blend(from.Bits, to.Bits, 0, Weight(p, 100), std::size_t(to.W) * to.H, out);
 }
 
 void RenderFadeThrough(const TStyleDef& d, int p, const TView& from, const TView& to, Px* out) {
-    const std::size_t n = std::size_t(to.W) * to.H * sizeof(Px);
+    // Opaque black or white, premultiplied.
     const Px colour = d.A ? 0xFFFFFFFFu : 0xFF000000u;
-    std::array<Px, 4> c{colour, colour, colour, colour};
-    const auto* cb = reinterpret_cast<const std::uint8_t*>(c.data());
-    if (p <= 50) {
-        const int k = int(std::lround(256.0 * p / 50.0));
-        LerpBytes<true>(reinterpret_cast<std::uint8_t*>(out),
-                        reinterpret_cast<const std::uint8_t*>(from.Bits), cb, n, k);
-    } else {
-        // The colour fades into the new picture: weight (p - 50) / 50 on the picture.
-        const int k = 256 - int(std::lround(256.0 * (p - 50) / 50.0));
-        LerpBytes<true>(reinterpret_cast<std::uint8_t*>(out), reinterpret_cast<const std::uint8_t*>(to.Bits),
-                        cb, n, k);
-    }
+    const std::size_t n = std::size_t(to.W) * to.H;
+    if (p <= 50)
+        Blend(from.Bits, nullptr, colour, Weight(p, 50), n, out);
+    else
+        Blend(to.Bits, nullptr, colour, 128 - Weight(p - 50, 50), n, out);
 }
 
 // `img` in square blocks of side b, each the colour of its centre.
@@ -1060,40 +1180,19 @@ void RenderMosaic(const TStyleDef& d, int p, const TView& from, const TView& to,
     }
 }
 
-void RenderFull(const TStyleDef& d, int p, const TView& from, const TView& to, Px* out) {
+void RenderFull(const TStyleDef& d, int p, int prev, const TView& from, const TView& to, Px* out) {
     switch (d.Family) {
-    case F::Slide:
-        RenderSlide(d, p, from, to, out);
-        break;
-    case F::Push:
-        RenderPush(d, p, from, to, out);
-        break;
-    case F::Uncover:
-        RenderUncover(d, p, from, to, out);
-        break;
-    case F::Split:
-        RenderSplit(d, p, from, to, out);
-        break;
-    case F::Stretch:
-        RenderStretch(d, p, from, to, out);
-        break;
-    case F::Zoom:
-        RenderZoom(d, p, from, to, out);
-        break;
-    case F::Squeeze:
-        RenderSqueeze(d, p, from, to, out);
-        break;
-    case F::CrossFade:
-        RenderCrossFade(p, from, to, out);
-        break;
-    case F::FadeThrough:
-        RenderFadeThrough(d, p, from, to, out);
-        break;
-    case F::Mosaic:
-        RenderMosaic(d, p, from, to, out);
-        break;
-    default:
-        break;
+    case F::Slide: RenderSlide(d, p, prev, from, to, out); break;
+    case F::Push: RenderPush(d, p, from, to, out); break;
+    case F::Uncover: RenderUncover(d, p, prev, from, to, out); break;
+    case F::Split: RenderSplit(d, p, from, to, out); break;
+    case F::Stretch: RenderStretch(d, p, prev, from, to, out); break;
+    case F::Zoom: RenderZoom(d, p, prev, from, to, out); break;
+    case F::Squeeze: RenderSqueeze(d, p, from, to, out); break;
+    case F::CrossFade: RenderCrossFade(p, from, to, out); break;
+    case F::FadeThrough: RenderFadeThrough(d, p, from, to, out); break;
+    case F::Mosaic: RenderMosaic(d, p, from, to, out); break;
+    default: break;
     }
 }
 
@@ -1166,7 +1265,9 @@ const QImage& TTransitionRenderer::Render(int style, int progress, const QImage&
     } else if (progress == 0 || progress == 100) {
         std::memcpy(out, progress == 0 ? f : t, std::size_t(w) * h * sizeof(Px));
     } else {
-        RenderFull(d, progress, TView{f, w, h}, TView{t, w, h}, out);
+        // Motion styles whose still picture stays put rewrite only what moved since the last frame.
+        const int prev = sameRun && progress > FProgress ? FProgress : -1;
+        RenderFull(d, progress, prev, TView{f, w, h}, TView{t, w, h}, out);
     }
     FStyle = style;
     FProgress = progress;
