@@ -1,9 +1,14 @@
 // The 122 transition styles: ends, monotonic reveal, determinism, frames drawn step by step equal to
 // frames drawn from scratch, and all styles distinct.
+#include "kestrova-disc/command.h"
+#include "platform/controls/exception.h"
 #include "platform/picshow/transitions.h"
+#include "transitions/contactsheet.h"
 
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -110,6 +115,84 @@ private Q_SLOTS:
             QVERIFY2(!seen.contains(key), qPrintable(QStringLiteral("style %1 repeats another").arg(s)));
             seen.insert(key);
         }
+    }
+
+    // The vector kernels against the plain formulas, at widths where the vector paths run, at each
+    // kernel level the processor has.
+    void kernels_data() {
+        QTest::addColumn<int>("level");
+        for (int level = 2; level >= 0; --level)
+            if (picshow::LimitKernels(level) == level)
+                QTest::newRow(qPrintable(QStringLiteral("level %1").arg(level))) << level;
+        picshow::LimitKernels(2);
+    }
+    void kernels() {
+        QFETCH(int, level);
+        picshow::LimitKernels(level);
+        blendsFollowTheirFormula();
+        stretchesSampleTheNearestPixel();
+        picshow::LimitKernels(2);
+    }
+
+private:
+    void blendsFollowTheirFormula() {
+        const QImage from = Textured(301, 7, 0), to = Textured(301, 7, 1);
+        for (int p : {1, 13, 50, 77, 99}) {
+            const int k = int(std::lround(128.0 * p / 100));
+            const QImage f = picshow::RenderTransition(118, p, from, to); // cross-fade
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 301; ++x) {
+                    const QRgb a = from.pixel(x, y), b = to.pixel(x, y), got = f.pixel(x, y);
+                    const auto mix = [&](int ca, int cb) { return (ca * (128 - k) + cb * k + 64) >> 7; };
+                    QCOMPARE(qRed(got), mix(qRed(a), qRed(b)));
+                    QCOMPARE(qGreen(got), mix(qGreen(a), qGreen(b)));
+                    QCOMPARE(qBlue(got), mix(qBlue(a), qBlue(b)));
+                    QCOMPARE(qAlpha(got), 255);
+                }
+        }
+        // Through black: dark at the middle, each half a fade of its own picture.
+        QCOMPARE(picshow::RenderTransition(119, 50, from, to).pixel(100, 3), qRgb(0, 0, 0));
+        const QRgb quarter = picshow::RenderTransition(119, 25, from, to).pixel(100, 3);
+        QCOMPARE(qRed(quarter), (qRed(from.pixel(100, 3)) * 64 + 64) >> 7);
+        const QRgb late = picshow::RenderTransition(119, 75, from, to).pixel(100, 3);
+        QCOMPARE(qBlue(late), (qBlue(to.pixel(100, 3)) * 64 + 64) >> 7);
+    }
+
+    void stretchesSampleTheNearestPixel() {
+        const int w = 640, h = 48;
+        const QImage from = Textured(w, h, 0), to = Textured(w, h, 1);
+        for (int p : {8, 30, 52, 76, 96}) {
+            // Stretch from the left edge: the new picture squeezed into the first sw columns.
+            const int sw = int(std::lround(w * p / 100.0));
+            const QImage f = picshow::RenderTransition(112, p, from, to);
+            for (int y = 0; y < h; y += 7)
+                for (int x = 0; x < w; ++x) {
+                    const QRgb want = x < sw
+                                          ? to.pixel(std::min(w - 1, int((2ll * x + 1) * w / (2ll * sw))), y)
+                                          : from.pixel(x, y);
+                    QCOMPARE(f.pixel(x, y), want);
+                }
+        }
+    }
+
+private Q_SLOTS:
+    void contactSheetCommand() {
+        const auto& commands = DiscCommands();
+        const auto it = std::find_if(commands.begin(), commands.end(), [](const TDiscCommand& c) {
+            return QLatin1String(c.Name) == "transitions";
+        });
+        QVERIFY(it != commands.end());
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("sheet.png"));
+        QCOMPARE(it->Run({out}), 0);
+        const QImage sheet(out);
+        // Two columns of 61 styles, each a row of six frames under its label.
+        QVERIFY(sheet.width() > 1500 && sheet.height() > 61 * 140);
+        QCOMPARE(sheet.pixel(2, 2), qRgb(48, 48, 52));
+        // The sample pictures differ everywhere they are compared.
+        const QImage a = SampleLandscape(80, 60), b = SamplePortrait(80, 60);
+        QVERIFY(a != b);
+        QVERIFY_THROWS_EXCEPTION(Exception, it->Run({}));
     }
 
     void maskLevelsSpreadOverTheTransition() {

@@ -19,6 +19,16 @@ using Px = std::uint32_t;
 using Levels = std::vector<std::uint8_t>;
 constexpr double Pi = std::numbers::pi;
 
+// The vector kernels the processor offers: 2 AVX2, 1 SSSE3, 0 none.
+int DetectKernels() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    return __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
+#else
+    return 0;
+#endif
+}
+int GKernels = DetectKernels();
+
 // Directions of wipes and slides: where the new picture comes from, as the motion goes.
 enum Dir { dLeft, dRight, dTop, dBottom, dTopLeft, dBottomRight, dTopRight, dBottomLeft };
 
@@ -358,20 +368,52 @@ void RandomBarLevels(const TStyleDef& d, int w, int h, Levels& out) {
     });
 }
 
-// Radius of a five-pointed star (outer radius 1) in the direction a.
+// Maps need a hundredth of a turn, not the library's last bit: these are several times faster.
+inline double Dist(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
+// a brought into [0, period).
+inline double Wrap(double a, double period) {
+    a -= period * std::floor(a / period);
+    return a >= period ? 0 : a;
+}
+
+// atan2 to within about 1e-5 radians.
+inline double FastAtan2(double y, double x) {
+    const double ax = std::abs(x), ay = std::abs(y);
+    const double hi = std::max(ax, ay), lo = std::min(ax, ay);
+    if (hi == 0) return 0;
+    const double a = lo / hi, s = a * a;
+    double r = ((((0.0208351 * s - 0.085133) * s + 0.180141) * s - 0.3302995) * s + 0.999866) * a;
+    if (ay > ax) r = Pi / 2 - r;
+    if (x < 0) r = Pi - r;
+    return y < 0 ? -r : r;
+}
+
+// Radius of a five-pointed star (outer radius 1) in the direction a, from a table over half a
+// point (the star is symmetric about each point and each notch).
 double StarRadius(double a) {
     constexpr double inner = 0.45;
     constexpr double sector = 2 * Pi / 5;
-    double s = std::fmod(a, sector);
-    if (s < 0) s += sector;
+    constexpr int steps = 2048;
+    static const std::vector<float> table = [] {
+        std::vector<float> t(steps + 1);
+        // The edge from the outer point (1, 0) to the inner point at half a sector.
+        const double px = inner * std::cos(sector / 2), py = inner * std::sin(sector / 2);
+        const double ex = px - 1, ey = py;
+        for (int i = 0; i <= steps; ++i) {
+            const double s = sector / 2 * i / steps;
+            const double dx = std::cos(s), dy = std::sin(s);
+            // Where the ray meets the edge: r*d = (1, 0) + k*e.
+            const double det = dx * ey - dy * ex;
+            t[std::size_t(i)] = float(det != 0 ? ey / det : 1);
+        }
+        return t;
+    }();
+    double s = a - sector * std::floor(a / sector);
     if (s > sector / 2) s = sector - s;
-    // The edge from the outer point (1, 0) to the inner point at half a sector.
-    const double px = inner * std::cos(sector / 2), py = inner * std::sin(sector / 2);
-    const double ex = px - 1, ey = py;
-    const double dx = std::cos(s), dy = std::sin(s);
-    // Intersection of the ray with the edge: r*d = (1,0) + k*e.
-    const double det = dx * ey - dy * ex;
-    return det != 0 ? (1 * ey - 0 * ex) / det : 1;
+    return table[std::size_t(std::lround(s / (sector / 2) * steps))];
 }
 
 void IrisLevels(const TStyleDef& d, int w, int h, Levels& out) {
@@ -379,11 +421,11 @@ void IrisLevels(const TStyleDef& d, int w, int h, Levels& out) {
     const bool inward = d.B != 0;
     switch (d.A) {
     case 0:
-        FillNormalised(w, h, out, inward, [&](double x, double y) { return std::hypot(x - cx, y - cy); });
+        FillNormalised(w, h, out, inward, [&](double x, double y) { return Dist(x - cx, y - cy); });
         break;
     case 1:
         FillNormalised(w, h, out, inward,
-                       [&](double x, double y) { return std::hypot((x - cx) / w, (y - cy) / h); });
+                       [&](double x, double y) { return Dist((x - cx) / w, (y - cy) / h); });
         break;
     case 2:
         FillNormalised(w, h, out, inward,
@@ -407,21 +449,21 @@ void IrisLevels(const TStyleDef& d, int w, int h, Levels& out) {
         FillNormalised(w, h, out, inward, [&](double x, double y) {
             const double dx = x - cx, dy = y - cy;
             // The top point upwards.
-            return std::hypot(dx, dy) / StarRadius(std::atan2(dx, -dy));
+            return Dist(dx, dy) / StarRadius(FastAtan2(dx, -dy));
         });
         break;
     case 7:
         FillNormalised(w, h, out, inward, [&](double x, double y) {
-            const double a = std::min(std::hypot(x, y), std::hypot(w - x, y));
-            const double b = std::min(std::hypot(x, h - y), std::hypot(w - x, h - y));
+            const double a = std::min(Dist(x, y), Dist(w - x, y));
+            const double b = std::min(Dist(x, h - y), Dist(w - x, h - y));
             return std::min(a, b);
         });
         break;
     case 8:
-        FillNormalised(w, h, out, inward, [&](double x, double y) { return std::hypot(x, y); });
+        FillNormalised(w, h, out, inward, [&](double x, double y) { return Dist(x, y); });
         break;
     default:
-        FillNormalised(w, h, out, inward, [&](double x, double y) { return std::hypot(w - x, h - y); });
+        FillNormalised(w, h, out, inward, [&](double x, double y) { return Dist(w - x, h - y); });
         break;
     }
 }
@@ -435,7 +477,7 @@ void TiledIrisLevels(const TStyleDef& d, int w, int h, Levels& out) {
         const double dy = std::abs((y % c) + 0.5 - half);
         for (int x = 0; x < w; ++x) {
             const double dx = std::abs((x % c) + 0.5 - half);
-            const double dist = d.A == 0 ? std::hypot(dx, dy) : d.A == 1 ? dx + dy : std::max(dx, dy);
+            const double dist = d.A == 0 ? Dist(dx, dy) : d.A == 1 ? dx + dy : std::max(dx, dy);
             double t = std::min(1.0, dist / maxd);
             if (d.C) {
                 // Later cells along the diagonal start later.
@@ -449,7 +491,7 @@ void TiledIrisLevels(const TStyleDef& d, int w, int h, Levels& out) {
 
 // Clockwise angle from twelve o'clock, 0..2pi, of (dx, dy) in screen coordinates.
 inline double ClockAngle(double dx, double dy) {
-    double a = std::atan2(dx, -dy);
+    double a = FastAtan2(dx, -dy);
     return a < 0 ? a + 2 * Pi : a;
 }
 
@@ -459,8 +501,8 @@ void ClockLevels(const TStyleDef& d, int w, int h, Levels& out) {
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = out.data() + std::size_t(y) * w;
         for (int x = 0; x < w; ++x) {
-            double a = std::fmod(ClockAngle(x + 0.5 - cx, y + 0.5 - cy) - start + 4 * Pi, 2 * Pi);
-            if (d.B) a = std::fmod(2 * Pi - a, 2 * Pi);
+            double a = Wrap(ClockAngle(x + 0.5 - cx, y + 0.5 - cy) - start, 2 * Pi);
+            if (d.B) a = Wrap(2 * Pi - a, 2 * Pi);
             double t;
             if (d.C == 0) {
                 t = (a > Pi ? 2 * Pi - a : a) / Pi;
@@ -487,7 +529,7 @@ void FanLevels(const TStyleDef& d, int w, int h, Levels& out) {
         std::uint8_t* row = out.data() + std::size_t(y) * w;
         for (int x = 0; x < w; ++x) {
             const double dx = x + 0.5 - o.ox * w, dy = y + 0.5 - o.oy * h;
-            const double phi = std::atan2(dx * o.nx + dy * o.ny, dx * o.sx + dy * o.sy);
+            const double phi = FastAtan2(dx * o.nx + dy * o.ny, dx * o.sx + dy * o.sy);
             double t = std::clamp(phi / o.range, 0.0, 1.0);
             if (d.B) t = std::abs(t - 0.5) * 2;
             row[x] = ToLevel(t);
@@ -518,12 +560,11 @@ std::vector<std::uint32_t> SpiralOrder(int nx, int ny) {
 
 void SpiralLevels(const TStyleDef& d, int w, int h, Levels& out) {
     if (d.A >= 4) {
-        const double cx = w / 2.0, cy = h / 2.0, rmax = std::hypot(cx, cy);
+        const double cx = w / 2.0, cy = h / 2.0, rmax = Dist(cx, cy);
         const double turns = std::max(1, d.B);
         FillUnit(w, h, out, [&](double u, double v) {
             const double dx = u * w - cx, dy = v * h - cy;
-            const double t =
-                (std::hypot(dx, dy) / rmax * turns + ClockAngle(dx, dy) / (2 * Pi)) / (turns + 1);
+            const double t = (Dist(dx, dy) / rmax * turns + ClockAngle(dx, dy) / (2 * Pi)) / (turns + 1);
             return d.A == 4 ? t : 1 - t;
         });
         return;
@@ -731,7 +772,8 @@ void CopySpan(Px* outRow, int y, int xa, int xb, const TView& img, int ox, int o
 }
 
 // `top` placed at (tx, ty) over `base` placed at (bx, by), written inside `dirty` only.
-void PlaceOver(const TView& base, int bx, int by, const TView& top, int tx, int ty, Px* out, int w, TBox dirty) {
+void PlaceOver(const TView& base, int bx, int by, const TView& top, int tx, int ty, Px* out, int w,
+               TBox dirty) {
     const int x0 = std::clamp(tx, dirty.X0, dirty.X1), x1 = std::clamp(tx + top.W, x0, dirty.X1);
     for (int y = dirty.Y0; y < dirty.Y1; ++y) {
         Px* row = out + std::size_t(y) * w;
@@ -751,19 +793,37 @@ void EntryOffset(int dir, int w, int h, int progress, int& ox, int& oy) {
     const int rx = w - Part(w, progress), ry = h - Part(h, progress);
     ox = oy = 0;
     switch (dir) {
-    case dLeft: ox = -rx; break;
-    case dRight: ox = rx; break;
-    case dTop: oy = -ry; break;
-    case dBottom: oy = ry; break;
-    case dTopLeft: ox = -rx, oy = -ry; break;
-    case dBottomRight: ox = rx, oy = ry; break;
-    case dTopRight: ox = rx, oy = -ry; break;
-    default: ox = -rx, oy = ry; break; // dBottomLeft
+    case dLeft:
+        ox = -rx;
+        break;
+    case dRight:
+        ox = rx;
+        break;
+    case dTop:
+        oy = -ry;
+        break;
+    case dBottom:
+        oy = ry;
+        break;
+    case dTopLeft:
+        ox = -rx, oy = -ry;
+        break;
+    case dBottomRight:
+        ox = rx, oy = ry;
+        break;
+    case dTopRight:
+        ox = rx, oy = -ry;
+        break;
+    default:
+        ox = -rx, oy = ry;
+        break; // dBottomLeft
     }
 }
 
 // The part of the frame a picture at offset (ox, oy) covers.
-inline TBox Covered(int ox, int oy, int w, int h) { return Clip({ox, oy, ox + w, oy + h}, w, h); }
+inline TBox Covered(int ox, int oy, int w, int h) {
+    return Clip({ox, oy, ox + w, oy + h}, w, h);
+}
 
 // `prev` is the progress the frame already shows for this style and these pictures, or -1.
 void RenderSlide(const TStyleDef& d, int p, int prev, const TView& from, const TView& to, Px* out) {
@@ -870,7 +930,8 @@ struct TLineScale {
             const int base = Xs[std::size_t(g) * 8];
             const bool fits = Xs[std::size_t(g) * 8 + 7] - base < reach && base + reach <= total;
             GroupBase[std::size_t(g)] = fits ? base : -1;
-            for (int k = 0; k < 8; ++k) GroupIndex[std::size_t(g)][std::size_t(k)] = Xs[std::size_t(g) * 8 + k] - base;
+            for (int k = 0; k < 8; ++k)
+                GroupIndex[std::size_t(g)][std::size_t(k)] = Xs[std::size_t(g) * 8 + k] - base;
         }
     }
 };
@@ -878,7 +939,8 @@ struct TLineScale {
 void ScaleLinePlain(Px* dst, const Px* src, const TLineScale& m, int from) {
     const int* xs = m.Xs.data();
     const int n = int(m.Xs.size());
-    for (int i = from; i < n; ++i) dst[i] = src[xs[i]];
+    for (int i = from; i < n; ++i)
+        dst[i] = src[xs[i]];
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -888,15 +950,18 @@ __attribute__((target("avx2"))) void ScaleLineAvx2Narrow(Px* dst, const Px* src,
         const int base = m.GroupBase[std::size_t(g)];
         Px* out = dst + g * 8;
         if (base < 0) {
-            for (int k = 0; k < 8; ++k) out[k] = src[m.Xs[std::size_t(g) * 8 + std::size_t(k)]];
+            for (int k = 0; k < 8; ++k)
+                out[k] = src[m.Xs[std::size_t(g) * 8 + std::size_t(k)]];
             continue;
         }
-        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.GroupIndex[std::size_t(g)].data()));
+        const __m256i idx =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.GroupIndex[std::size_t(g)].data()));
         const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28));
         const auto* p = reinterpret_cast<const __m256i*>(src + base);
         const __m256 v0 = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(p), idx));
         const __m256 v1 = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(p + 1), idx));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_castps_si256(_mm256_blendv_ps(v0, v1, bit3)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_castps_si256(_mm256_blendv_ps(v0, v1, bit3)));
     }
     ScaleLinePlain(dst, src, m, groups * 8);
 }
@@ -908,10 +973,12 @@ __attribute__((target("avx2"))) void ScaleLineAvx2(Px* dst, const Px* src, const
         const int base = m.GroupBase[std::size_t(g)];
         Px* out = dst + g * 8;
         if (base < 0) {
-            for (int k = 0; k < 8; ++k) out[k] = src[m.Xs[std::size_t(g) * 8 + std::size_t(k)]];
+            for (int k = 0; k < 8; ++k)
+                out[k] = src[m.Xs[std::size_t(g) * 8 + std::size_t(k)]];
             continue;
         }
-        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.GroupIndex[std::size_t(g)].data()));
+        const __m256i idx =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.GroupIndex[std::size_t(g)].data()));
         // Bits 3 and 4 of an index pick one of the four loaded vectors, its low bits the lane.
         const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28));
         const __m256 bit4 = _mm256_castsi256_ps(_mm256_slli_epi32(idx, 27));
@@ -921,7 +988,8 @@ __attribute__((target("avx2"))) void ScaleLineAvx2(Px* dst, const Px* src, const
         const __m256 v2 = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(p + 2), idx));
         const __m256 v3 = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(p + 3), idx));
         const __m256 lo = _mm256_blendv_ps(v0, v1, bit3), hi = _mm256_blendv_ps(v2, v3, bit3);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_castps_si256(_mm256_blendv_ps(lo, hi, bit4)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_castps_si256(_mm256_blendv_ps(lo, hi, bit4)));
     }
     ScaleLinePlain(dst, src, m, groups * 8);
 }
@@ -929,8 +997,7 @@ __attribute__((target("avx2"))) void ScaleLineAvx2(Px* dst, const Px* src, const
 
 void ScaleLine(Px* dst, const Px* src, const TLineScale& m) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return ScaleLineAvx2(dst, src, m);
+    if (GKernels >= 2) return ScaleLineAvx2(dst, src, m);
 #endif
     ScaleLinePlain(dst, src, m, 0);
 }
@@ -966,11 +1033,16 @@ void ScaledOver(const TView& base, const TView& img, TBox r, TBox dirty, Px* out
 // 4 bottom right, 5 left edge, 6 right edge, 7 top edge, 8 bottom edge (the edges span the frame).
 TBox Anchored(int anchor, int w, int h, int sw, int sh) {
     switch (anchor) {
-    case 0: return {(w - sw) / 2, (h - sh) / 2, (w - sw) / 2 + sw, (h - sh) / 2 + sh};
-    case 1: return {0, 0, sw, sh};
-    case 2: return {w - sw, 0, w, sh};
-    case 3: return {0, h - sh, sw, h};
-    default: return {w - sw, h - sh, w, h};
+    case 0:
+        return {(w - sw) / 2, (h - sh) / 2, (w - sw) / 2 + sw, (h - sh) / 2 + sh};
+    case 1:
+        return {0, 0, sw, sh};
+    case 2:
+        return {w - sw, 0, w, sh};
+    case 3:
+        return {0, h - sh, sw, h};
+    default:
+        return {w - sw, h - sh, w, h};
     }
 }
 
@@ -985,12 +1057,18 @@ void RenderStretch(const TStyleDef& d, int p, int prev, const TView& from, const
     Grow(p, prev, from, to, out, [&](int q) -> TBox {
         const int sw = Part(w, q), sh = Part(h, q);
         switch (d.A) {
-        case 0: return {(w - sw) / 2, 0, (w - sw) / 2 + sw, h};
-        case 1: return {0, (h - sh) / 2, w, (h - sh) / 2 + sh};
-        case 2: return {0, 0, sw, h};
-        case 3: return {w - sw, 0, w, h};
-        case 4: return {0, 0, w, sh};
-        default: return {0, h - sh, w, h};
+        case 0:
+            return {(w - sw) / 2, 0, (w - sw) / 2 + sw, h};
+        case 1:
+            return {0, (h - sh) / 2, w, (h - sh) / 2 + sh};
+        case 2:
+            return {0, 0, sw, h};
+        case 3:
+            return {w - sw, 0, w, h};
+        case 4:
+            return {0, 0, w, sh};
+        default:
+            return {0, h - sh, w, h};
         }
     });
 }
@@ -1045,15 +1123,16 @@ inline std::uint8_t LerpByte(unsigned a, unsigned b, unsigned k) {
 }
 
 template <bool ConstB>
-void LerpScalar(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t from, std::size_t n,
-                int k) {
-    for (std::size_t i = from; i < n; ++i) out[i] = LerpByte(a[i], ConstB ? b[i % 4] : b[i], unsigned(k));
+void LerpScalar(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t from,
+                std::size_t n, int k) {
+    for (std::size_t i = from; i < n; ++i)
+        out[i] = LerpByte(a[i], ConstB ? b[i % 4] : b[i], unsigned(k));
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 template <bool ConstB>
 __attribute__((target("avx2"))) void LerpAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b,
-                                             std::size_t n, int k) {
+                                              std::size_t n, int k) {
     const __m256i weights = _mm256_set1_epi16(short((k << 8) | (128 - k)));
     const __m256i half = _mm256_set1_epi16(64);
     __m256i cb = _mm256_setzero_si256();
@@ -1076,8 +1155,8 @@ __attribute__((target("avx2"))) void LerpAvx2(std::uint8_t* out, const std::uint
 }
 
 template <bool ConstB>
-__attribute__((target("ssse3"))) void LerpSsse3(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b,
-                                              std::size_t n, int k) {
+__attribute__((target("ssse3"))) void LerpSsse3(std::uint8_t* out, const std::uint8_t* a,
+                                                const std::uint8_t* b, std::size_t n, int k) {
     const __m128i weights = _mm_set1_epi16(short((k << 8) | (128 - k)));
     const __m128i half = _mm_set1_epi16(64);
     __m128i cb = _mm_setzero_si128();
@@ -1100,17 +1179,19 @@ __attribute__((target("ssse3"))) void LerpSsse3(std::uint8_t* out, const std::ui
 }
 #endif
 
-template <bool ConstB> void Lerp(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, int k) {
+template <bool ConstB>
+void Lerp(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n, int k) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const int level = __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
-    if (level == 2) return LerpAvx2<ConstB>(out, a, b, n, k);
-    if (level == 1) return LerpSsse3<ConstB>(out, a, b, n, k);
+    if (GKernels >= 2) return LerpAvx2<ConstB>(out, a, b, n, k);
+    if (GKernels == 1) return LerpSsse3<ConstB>(out, a, b, n, k);
 #endif
     LerpScalar<ConstB>(out, a, b, 0, n, k);
 }
 
 // The weight of the second image at `part` of `whole`, on the kernels' scale 0..128.
-inline int Weight(int part, int whole) { return int(std::lround(128.0 * part / whole)); }
+inline int Weight(int part, int whole) {
+    return int(std::lround(128.0 * part / whole));
+}
 
 // a blended towards b (or towards the one pixel `colour`) with weight k of 0..128.
 void Blend(const Px* a, const Px* b, Px colour, int k, std::size_t pixels, Px* out) {
@@ -1182,21 +1263,47 @@ void RenderMosaic(const TStyleDef& d, int p, const TView& from, const TView& to,
 
 void RenderFull(const TStyleDef& d, int p, int prev, const TView& from, const TView& to, Px* out) {
     switch (d.Family) {
-    case F::Slide: RenderSlide(d, p, prev, from, to, out); break;
-    case F::Push: RenderPush(d, p, from, to, out); break;
-    case F::Uncover: RenderUncover(d, p, prev, from, to, out); break;
-    case F::Split: RenderSplit(d, p, from, to, out); break;
-    case F::Stretch: RenderStretch(d, p, prev, from, to, out); break;
-    case F::Zoom: RenderZoom(d, p, prev, from, to, out); break;
-    case F::Squeeze: RenderSqueeze(d, p, from, to, out); break;
-    case F::CrossFade: RenderCrossFade(p, from, to, out); break;
-    case F::FadeThrough: RenderFadeThrough(d, p, from, to, out); break;
-    case F::Mosaic: RenderMosaic(d, p, from, to, out); break;
-    default: break;
+    case F::Slide:
+        RenderSlide(d, p, prev, from, to, out);
+        break;
+    case F::Push:
+        RenderPush(d, p, from, to, out);
+        break;
+    case F::Uncover:
+        RenderUncover(d, p, prev, from, to, out);
+        break;
+    case F::Split:
+        RenderSplit(d, p, from, to, out);
+        break;
+    case F::Stretch:
+        RenderStretch(d, p, prev, from, to, out);
+        break;
+    case F::Zoom:
+        RenderZoom(d, p, prev, from, to, out);
+        break;
+    case F::Squeeze:
+        RenderSqueeze(d, p, from, to, out);
+        break;
+    case F::CrossFade:
+        RenderCrossFade(p, from, to, out);
+        break;
+    case F::FadeThrough:
+        RenderFadeThrough(d, p, from, to, out);
+        break;
+    case F::Mosaic:
+        RenderMosaic(d, p, from, to, out);
+        break;
+    default:
+        break;
     }
 }
 
 } // namespace
+
+int LimitKernels(int level) {
+    GKernels = std::clamp(level, 0, DetectKernels());
+    return GKernels;
+}
 
 const TStyleDef& StyleDef(int style) {
     return kStyles[(style >= 0 && style <= MaxStyle) ? style : 0];

@@ -78,6 +78,10 @@ private:
 // One frame, drawn from scratch.
 QImage RenderTransition(int style, int progress, const QImage& from, const QImage& to);
 
+// Uses vector kernels up to `level` (2 AVX2, 1 SSSE3, 0 plain code), as far as the processor has
+// them; returns the level in use. Every level draws the same frames; tests run each.
+int LimitKernels(int level);
+
 // The level map of a mask style at a size (1..100 per pixel, row-major), for tests and tools.
 std::vector<std::uint8_t> MaskLevels(int style, int width, int height);
 
