@@ -1,4 +1,6 @@
 // The transition picture control: its operations, events, frame pacing and layout.
+#include "jpeg/jpegencoder.h"
+#include "platform/graphics/jpegimage.h"
 #include "platform/picshow/picshow.h"
 
 #include <QLabel>
@@ -307,6 +309,36 @@ private Q_SLOTS:
         rec.Painted.erase(std::unique(rec.Painted.begin(), rec.Painted.end()), rec.Painted.end());
         QCOMPARE(rec.Painted, (QList<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
         QVERIFY(show.FrameInterval() >= 2);
+    }
+
+    // A JPEG picture: its size comes from the header at once, its pixels when the reveal starts.
+    void jpegPictureDecodesWhenRevealed() {
+        QWidget parent;
+        TPicShow show(&parent);
+        show.move(7, 9);
+        auto jpeg = std::make_unique<TJPEGImage>();
+        jpeg->LoadFromStream(EncodeJpeg(Gradient(96, 64, 4), 90));
+        TJPEGImage* graphic = jpeg.get();
+        show.Picture()->SetGraphic(std::move(jpeg));
+        QCOMPARE(show.geometry(), QRect(7, 9, 96, 64));
+        QVERIFY(!graphic->Decoded());
+        show.Execute();
+        QVERIFY(graphic->Decoded());
+        RunToEnd(show);
+        QCOMPARE(show.Frame(), Argb(graphic->Image()));
+    }
+
+    void hiddenMidwayKeepsGoing() {
+        TPicShow show;
+        show.SetDelay(1);
+        show.SetStep(25);
+        SetPicture(show.Picture(), Gradient(10, 10, 3));
+        show.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&show));
+        QSignalSpy complete(&show, &TPicShow::OnComplete);
+        show.Execute();
+        show.hide(); // the frame drawn last is never painted
+        QVERIFY(complete.wait(2000));
     }
 
     void hiddenControlStillCompletes() {

@@ -279,6 +279,12 @@ void TPicShow::showEvent(QShowEvent* event) {
     if (FBusy && FAwaitingPaint) update();
 }
 
+void TPicShow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // No paint will come for the frame drawn last: the clock alone paces a hidden control.
+    if (FBusy && FAwaitingPaint) ScheduleNext(FrameInterval());
+}
+
 void TPicShow::mousePressEvent(QMouseEvent* event) {
     // A press on a child (a credit line) belongs to the child, even when the child passes it on.
     FPressed = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
