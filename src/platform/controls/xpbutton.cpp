@@ -78,7 +78,8 @@ void TXP_Button::paintEvent(QPaintEvent*) {
     const QRect textRect = rect().translated(down ? 1 : 0, down ? 1 : 0);
     p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 
-    if (hasFocus() && rect().width() > 8 && rect().height() > 8) {
+    // The dotted focus frame only where it clears the caption; small buttons show the blue rim alone.
+    if (hasFocus() && rect().width() > 8 && rect().height() >= 22) {
         QPen dots(QColor(0, 0, 0), 1, Qt::DotLine);
         p.setPen(dots);
         p.setBrush(Qt::NoBrush);

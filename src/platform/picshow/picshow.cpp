@@ -131,7 +131,10 @@ QRect TPicShow::PictureRect(const QSize& natural) const {
 }
 
 void TPicShow::DrawBackground(QPainter& p) const {
-    p.fillRect(rect(), FColor);
+    // Opaque whatever the colour says, so the face can be copied to the screen as it is.
+    QColor base = FColor;
+    base.setAlpha(255);
+    p.fillRect(rect(), base);
     if (FBgMode == TBgMode::bmNone || FBgPicture->Empty()) return;
     const QImage bg = PictureImage(FBgPicture);
     if (bg.isNull()) return;
@@ -263,6 +266,8 @@ void TPicShow::Clear() {
 void TPicShow::paintEvent(QPaintEvent*) {
     {
         QPainter p(this);
+        // The face is opaque: copy it rather than blend it.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, Frame());
     }
     FrameShown();
