@@ -1,0 +1,41 @@
+#include "platform/controls/treeview.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+
+TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
+    // Moves without a button pressed are reported too.
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        bar->setMouseTracking(true);
+        bar->installEventFilter(this);
+    }
+}
+
+void TTreeView::mouseMoveEvent(QMouseEvent* event) {
+    QTreeWidget::mouseMoveEvent(event);
+    Q_EMIT OnMouseMove(event->buttons(), event->modifiers(),
+                       viewport()->mapTo(this, event->position().toPoint()));
+}
+
+void TTreeView::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    Q_EMIT OnMouseUp(event->button(), event->modifiers(),
+                     viewport()->mapTo(this, event->position().toPoint()));
+}
+
+bool TTreeView::eventFilter(QObject* watched, QEvent* event) {
+    auto* bar = qobject_cast<QScrollBar*>(watched);
+    if (bar && (bar == verticalScrollBar() || bar == horizontalScrollBar())) {
+        if (event->type() == QEvent::MouseMove) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            Q_EMIT OnMouseMove(e->buttons(), e->modifiers(), bar->mapTo(this, e->position().toPoint()));
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // A release over a scroll bar selects nothing, so it needs no waiting for the bar.
+            auto* e = static_cast<QMouseEvent*>(event);
+            Q_EMIT OnMouseUp(e->button(), e->modifiers(), bar->mapTo(this, e->position().toPoint()));
+        }
+    }
+    return QTreeWidget::eventFilter(watched, event);
+}

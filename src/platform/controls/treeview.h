@@ -1,0 +1,31 @@
+#pragma once
+// The tree view with the mouse events of the original control: OnMouseMove for every move over the
+// tree (no button needed) and OnMouseUp when a button is released over it, each raised after the tree
+// itself has handled the event, so a click's selection and OnClick come first.
+//
+// A tree squeezed to a few pixels may be covered entirely by its scroll bar; moves and releases over
+// the scroll bars count as over the tree, or such a strip could never be touched.
+//
+// In a Qt Designer form:
+//   <customwidget>
+//    <class>TTreeView</class>
+//    <extends>QTreeWidget</extends>
+//    <header>platform/controls/treeview.h</header>
+//   </customwidget>
+#include <QTreeWidget>
+
+class TTreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TTreeView(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // `pos` is in the tree's own coordinates.
+    void OnMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, QPoint pos);
+    void OnMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,67 @@
+// The tree view's mouse events: moves without a button, releases after the click, and both over a
+// scroll bar that covers a narrow tree.
+#include "platform/controls/treeview.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestTreeView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void moveAndReleaseOverItems() {
+        TTreeView tree;
+        tree.setHeaderHidden(true);
+        tree.resize(200, 200);
+        auto* root = new QTreeWidgetItem(&tree, {QStringLiteral("根")});
+        auto* leaf = new QTreeWidgetItem(root, {QStringLiteral("人参")});
+        root->setExpanded(true);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+
+        QStringList order;
+        connect(&tree, &QTreeWidget::itemClicked, &tree, [&] { order << QStringLiteral("click"); });
+        connect(&tree, &TTreeView::OnMouseUp, &tree, [&](Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+            // The click's selection is already made when the release is reported.
+            order << (tree.currentItem() == leaf ? QStringLiteral("up on leaf") : QStringLiteral("up"));
+        });
+        QSignalSpy moves(&tree, &TTreeView::OnMouseMove);
+
+        const QPoint at = tree.visualItemRect(leaf).center();
+        QTest::mouseMove(tree.viewport(), at);
+        QTRY_VERIFY(moves.size() >= 1);
+        QCOMPARE(moves.last().at(0).value<Qt::MouseButtons>(), Qt::NoButton);
+        QCOMPARE(moves.last().at(2).toPoint(), tree.viewport()->mapTo(&tree, at));
+
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(order, (QStringList{"click", "up on leaf"}));
+    }
+
+    void narrowTreeCoveredByItsScrollBar() {
+        TTreeView tree;
+        tree.setHeaderHidden(true);
+        for (int i = 0; i < 100; ++i)
+            new QTreeWidgetItem(&tree, {QString::number(i)});
+        tree.resize(4, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QScrollBar* bar = tree.verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+
+        QSignalSpy moves(&tree, &TTreeView::OnMouseMove);
+        QSignalSpy ups(&tree, &TTreeView::OnMouseUp);
+        const QPoint inBar(bar->width() / 2, bar->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, inBar, bar->mapToGlobal(inBar), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves[0].at(2).toPoint(), bar->mapTo(&tree, inBar));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, inBar);
+        QCOMPARE(ups.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestTreeView)
+#include "tst_treeview.moc"
