@@ -43,21 +43,36 @@ namespace {
 
 FILE* GOut = nullptr;
 
+// A record is put together whole before it is written, so that an error found halfway through a row
+// still ends the stream at a record boundary.
+std::string GRecord;
+
 void Put32(uint32_t v) {
-    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    fwrite(b, 1, 4, GOut);
+    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+    GRecord.append(b, 4);
+}
+
+void PutTag(char tag) {
+    GRecord += tag;
 }
 
 void PutText(const char* data, size_t length) {
     Put32(static_cast<uint32_t>(length));
-    fwrite(data, 1, length, GOut);
+    GRecord.append(data, length);
+}
+
+void EndRecord() {
+    fwrite(GRecord.data(), 1, GRecord.size(), GOut);
+    GRecord.clear();
 }
 
 [[noreturn]] void Fail(uint32_t code, const std::string& message) {
-    fputc('E', GOut);
+    GRecord.clear();
+    PutTag('E');
     Put32(code);
     PutText(message.data(), message.size());
+    EndRecord();
     fflush(GOut);
     _exit(0);
 }
@@ -87,11 +102,13 @@ int Check(const char* file) {
     for (unsigned i = 0; i < mdb->num_catalog; ++i)
         if (static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i))->object_type == MDB_TABLE)
             ++tables;
-    fputc('I', GOut);
+    PutTag('I');
     Put32(mdb->f->jet_version);
     Put32(tables);
-    fputc('Z', GOut);
+    EndRecord();
+    PutTag('Z');
     Put32(0);
+    EndRecord();
     mdb_close(mdb);
     return 0;
 }
@@ -138,10 +155,11 @@ int Read(const char* file, const char* tableName, int count, char** names) {
         wanted.push_back(std::move(w));
     }
 
-    fputc('H', GOut);
+    PutTag('H');
     Put32(uint32_t(wanted.size()));
     for (const TWanted& w : wanted)
         PutText(w.Column->name, strlen(w.Column->name));
+    EndRecord();
 
     // Long-value pages are read through libmdb's second page buffer, which leaves the current data
     // page in place (and decrypts the page when the file is encoded).
@@ -154,7 +172,7 @@ int Read(const char* file, const char* tableName, int count, char** names) {
     uint32_t rows = 0;
     std::string memo, error;
     while (mdb_fetch_row(table)) {
-        fputc('R', GOut);
+        PutTag('R');
         for (TWanted& w : wanted) {
             MdbColumn* col = w.Column;
             if (col->col_type == MDB_BOOL) {
@@ -182,10 +200,12 @@ int Read(const char* file, const char* tableName, int count, char** names) {
                 PutText(w.Bound.data(), strnlen(w.Bound.data(), w.Bound.size()));
             }
         }
+        EndRecord();
         ++rows;
     }
-    fputc('Z', GOut);
+    PutTag('Z');
     Put32(rows);
+    EndRecord();
     mdb_free_tabledef(table);
     mdb_close(mdb);
     return 0;
