@@ -124,6 +124,17 @@ std::vector<QStringList> ExpectedCatalogue(QList<QList<QVariant>> rows) {
     return out;
 }
 
+// The reader's rows as lists of texts, NULL as a null QString.
+std::vector<QStringList> Lists(const TRowSet& set) {
+    std::vector<QStringList> rows;
+    for (int r = 0; r < set.RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < set.ColumnCount(); ++c) row << (set.IsNull(r, c) ? QString() : set.Text(r, c));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 QString NullAsEmpty(const QString& s) {
     return s.isNull() ? QString("") : s;
 }
@@ -183,8 +194,9 @@ private Q_SLOTS:
         oracle.erase(oracle.begin());
         CheckDatabase(file);
         const TReaderTable t = ReadTable(file, table.toLower(), header); // names without regard to case
+        const std::vector<QStringList> rows = Lists(t.Rows);
         QCOMPARE(t.Columns, header);
-        QCOMPARE(t.Rows, oracle);
+        QCOMPARE(rows, oracle);
 
         // The query orders by id numerically and keeps the columns asked for, in that order.
         TADOConnection c;
@@ -221,10 +233,10 @@ private Q_SLOTS:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(bytes);
         out.close();
-        const TReaderTable t = ReadTable(file, "FPdev", {"id", "UserName"});
-        QCOMPARE(t.Rows.front(), QStringList({"1", QString::fromUtf8("中药人参Van Canneyt")}));
+        const std::vector<QStringList> rows = Lists(ReadTable(file, "FPdev", {"id", "UserName"}).Rows);
+        QCOMPARE(rows.front(), QStringList({"1", QString::fromUtf8("中药人参Van Canneyt")}));
         std::vector<QStringList> oracle = MdbExport(file, "FPdev"); // told the code page
-        QCOMPARE(oracle[1][1], t.Rows.front()[1]);
+        QCOMPARE(oracle[1][1], rows.front()[1]);
     }
 
     // The writer's catalogue read back exactly: by our reader against the input and against
@@ -235,9 +247,9 @@ private Q_SLOTS:
         std::vector<QStringList> oracle = MdbExport(file, QString::fromUtf8("中药库"));
         QCOMPARE(oracle.front(), columns);
         oracle.erase(oracle.begin());
-        const TReaderTable t = ReadTable(file, QString::fromUtf8("中药库"), columns);
-        QCOMPARE(t.Rows, oracle);
-        QCOMPARE(t.Rows[2][5], QString()); // the empty text comes back as NULL, as Access readers give it
+        const std::vector<QStringList> rows = Lists(ReadTable(file, QString::fromUtf8("中药库"), columns).Rows);
+        QCOMPARE(rows, oracle);
+        QCOMPARE(rows[2][5], QString()); // the empty text comes back as NULL, as Access readers give it
 
         int rc = -1;
         QByteArray err;
@@ -303,16 +315,16 @@ private Q_SLOTS:
             {2, huge}, {1, QString::fromUtf8("短的备注")}, {3, QVariant()}, {4, QString("x").repeated(5000)}};
         const QString file = tmp.filePath("memo.mdb");
         WriteMdb(file, {t});
-        const TReaderTable r = ReadTable(file, "notes", {"id", "body"});
-        QCOMPARE(int(r.Rows.size()), 4);
-        QCOMPARE(r.Rows[0][1].size(), huge.size());
-        QVERIFY(r.Rows[0][1] == huge);
-        QCOMPARE(r.Rows[1][1], QString::fromUtf8("短的备注"));
-        QVERIFY(r.Rows[2][1].isNull());
-        QCOMPARE(r.Rows[3][1], QString("x").repeated(5000));
+        const std::vector<QStringList> r = Lists(ReadTable(file, "notes", {"id", "body"}).Rows);
+        QCOMPARE(int(r.size()), 4);
+        QCOMPARE(r[0][1].size(), huge.size());
+        QVERIFY(r[0][1] == huge);
+        QCOMPARE(r[1][1], QString::fromUtf8("短的备注"));
+        QVERIFY(r[2][1].isNull());
+        QCOMPARE(r[3][1], QString("x").repeated(5000));
         const std::vector<QStringList> oracle = MdbExport(file, "notes");
-        QCOMPARE(oracle[2][1], r.Rows[1][1]);
-        QCOMPARE(oracle[4][1], r.Rows[3][1]);
+        QCOMPARE(oracle[2][1], r[1][1]);
+        QCOMPARE(oracle[4][1], r[3][1]);
     }
 
     void missingTableOrColumn_data() {

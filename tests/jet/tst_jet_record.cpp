@@ -16,9 +16,8 @@ QByteArray Bytes(std::initializer_list<int> b) {
 QString Decode(bool jet4, const QByteArray& raw) {
     TJetFormat f;
     f.Jet4 = jet4;
-    const std::string s =
-        DecodeJetText(f, reinterpret_cast<const uchar*>(raw.constData()), size_t(raw.size()));
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    const std::u16string s = DecodeJetText(f, reinterpret_cast<const uchar*>(raw.constData()), size_t(raw.size()));
+    return QString::fromUtf16(s.data(), qsizetype(s.size()));
 }
 
 void Put16(QByteArray& a, int at, int v) {
@@ -94,6 +93,23 @@ private Q_SLOTS:
         QFETCH(QByteArray, raw);
         QFETCH(QString, text);
         QCOMPARE(Decode(jet4, raw), text);
+    }
+
+    void utf8_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ASCII") << QByteArray("12.5") << "12.5";
+        QTest::newRow("three bytes") << QByteArray("\xE4\xB8\xAD") << QString::fromUtf8("中");
+        QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("😀");
+        QTest::newRow("overlong") << QByteArray("\xC0\xAF") << QString::fromUtf8("\uFFFD\uFFFD");
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80x") << QString::fromUtf8("\uFFFD\uFFFD\uFFFDx");
+        QTest::newRow("cut short") << QByteArray("a\xE4\xB8") << QString::fromUtf8("a\uFFFD\uFFFD");
+    }
+    void utf8() {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, text);
+        const std::u16string s = Utf8ToUtf16(raw.constData(), size_t(raw.size()));
+        QCOMPARE(QString::fromUtf16(s.data(), qsizetype(s.size())), text);
     }
 
     void memo_data() {

@@ -50,13 +50,23 @@ QString ConnectionValue(const QString& text, const QString& wantedKey) {
 }
 
 // The sort key of an order-by value: numbers in numeric order, NULLs before everything.
-double NumericKey(const QString& value, bool* numeric) {
-    if (value.isNull()) {
-        *numeric = true;
-        return -std::numeric_limits<double>::infinity();
+double NumericKey(const TRowSet& rows, int row, int column, bool* numeric) {
+    *numeric = true;
+    if (rows.IsNull(row, column)) return -std::numeric_limits<double>::infinity();
+    const QStringView v = rows.Value(row, column);
+    // Whole numbers, the usual id, without a detour through a string conversion.
+    if (!v.isEmpty() && v.size() <= 15) {
+        double d = 0;
+        qsizetype i = v[0] == u'-' ? 1 : 0;
+        bool digits = i < v.size();
+        for (; i < v.size() && digits; ++i) {
+            digits = v[i] >= u'0' && v[i] <= u'9';
+            d = d * 10 + (v[i].unicode() - u'0');
+        }
+        if (digits) return v[0] == u'-' ? -d : d;
     }
     bool ok = false;
-    const double d = value.toDouble(&ok);
+    const double d = v.toDouble(&ok);
     *numeric = ok && std::isfinite(d);
     return d;
 }
@@ -120,53 +130,59 @@ void TADOQuery::Open() {
         }
     }
     TReaderTable result = ReadTable(FConnection->DataSource(), q.Table, wanted);
+    TRowSet& rows = result.Rows;
 
     if (orderColumn >= 0) {
         // Numbers sort numerically; a column holding anything else sorts as text. Stable either way,
         // so rows with equal keys keep the table's order.
-        std::vector<std::pair<double, int>> keys;
-        keys.reserve(result.Rows.size());
+        const int n = rows.RowCount();
+        std::vector<double> keys(static_cast<size_t>(n) + 0);
         bool allNumeric = true;
-        for (size_t i = 0; i < result.Rows.size(); ++i) {
+        for (int i = 0; i < n; ++i) {
             bool numeric = false;
-            keys.emplace_back(NumericKey(result.Rows[i][orderColumn], &numeric), int(i));
+            keys[size_t(i)] = NumericKey(rows, i, orderColumn, &numeric);
             allNumeric = allNumeric && numeric;
         }
-        std::vector<int> order(result.Rows.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
+        std::vector<int> order(static_cast<size_t>(n) + 0);
+        for (int i = 0; i < n; ++i)
+            order[size_t(i)] = i;
         if (allNumeric) {
-            std::stable_sort(order.begin(), order.end(),
-                             [&](int a, int b) { return keys[a].first < keys[b].first; });
+            if (!std::is_sorted(keys.begin(), keys.end()))
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
         } else {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                const QString& x = result.Rows[a][orderColumn];
-                const QString& y = result.Rows[b][orderColumn];
-                if (x.isNull() || y.isNull()) return x.isNull() && !y.isNull();
-                return x.compare(y, Qt::CaseInsensitive) < 0;
+                const bool nullA = rows.IsNull(a, orderColumn), nullB = rows.IsNull(b, orderColumn);
+                if (nullA || nullB) return nullA && !nullB;
+                return rows.Value(a, orderColumn).compare(rows.Value(b, orderColumn), Qt::CaseInsensitive) <
+                       0;
             });
         }
-        std::vector<QStringList> sorted;
-        sorted.reserve(order.size());
-        for (int i : order) {
-            QStringList& row = result.Rows[i];
-            if (row.size() > q.Columns.size()) row.resize(q.Columns.size());
-            sorted.push_back(std::move(row));
-        }
-        result.Rows = std::move(sorted);
+        rows.KeepColumns(int(q.Columns.size()));
+        // Most catalogues are stored in id order already; only then is there nothing to move.
+        bool identity = true;
+        for (int i = 0; i < n && identity; ++i)
+            identity = order[size_t(i)] == i;
+        if (!identity) rows.Reorder(order);
     }
-    QStringList columns = q.Columns;
-    OpenRows(columns, std::move(result.Rows));
+    OpenRows(q.Columns, std::move(rows));
 }
 
-void TADOQuery::OpenRows(const QStringList& columns, std::vector<QStringList> rows) {
+void TADOQuery::OpenRows(const QStringList& columns, const std::vector<QStringList>& rows) {
+    TRowSet set(int(columns.size()));
+    for (const QStringList& row : rows)
+        set.AppendRow(row);
+    OpenRows(columns, std::move(set));
+}
+
+void TADOQuery::OpenRows(const QStringList& columns, TRowSet rows) {
     Close();
-    for (QStringList& row : rows)
-        if (row.size() != columns.size()) row.resize(columns.size());
+    rows.KeepColumns(int(columns.size()));
+    if (rows.ColumnCount() != columns.size())
+        throw Exception(QStringLiteral("The result has too few columns"));
     FColumns = columns;
     FRows = std::move(rows);
     FActive = true;
-    FView.resize(FRows.size());
+    FView.resize(size_t(FRows.RowCount()));
     for (size_t i = 0; i < FView.size(); ++i)
         FView[i] = int(i);
     if (FFiltered) {
@@ -186,7 +202,7 @@ void TADOQuery::OpenRows(const QStringList& columns, std::vector<QStringList> ro
 void TADOQuery::Close() {
     FActive = false;
     FColumns.clear();
-    FRows.clear();
+    FRows = TRowSet();
     FView.clear();
     FPosition = 0;
     FBOF = true;
@@ -241,19 +257,12 @@ int TADOQuery::RecordCount() const {
     return int(FView.size());
 }
 
-const QStringList* TADOQuery::Current() const {
-    if (FView.empty()) return nullptr;
-    return &FRows[FView[FPosition]];
-}
-
 QString TADOQuery::Fields(int position) const {
     CheckActive();
     if (position < 0 || position >= FColumns.size())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(position));
-    const QStringList* row = Current();
-    if (!row) return QStringLiteral("");
-    const QString& v = (*row)[position];
-    return v.isNull() ? QStringLiteral("") : v;
+    if (FView.empty()) return QStringLiteral("");
+    return FRows.Text(FView[size_t(FPosition)], position);
 }
 
 QStringList TADOQuery::FieldNames() const {
@@ -267,8 +276,7 @@ bool TADOQuery::Locate(const QString& ym) {
         if (FColumns[i].compare(QLatin1String("ym"), Qt::CaseInsensitive) == 0) column = i;
     if (column < 0) throw Exception(QStringLiteral("%1: Field 'ym' not found").arg(objectName()));
     for (size_t i = 0; i < FView.size(); ++i) {
-        const QString& v = FRows[FView[i]][column];
-        if (v.compare(ym, Qt::CaseInsensitive) == 0) {
+        if (FRows.Value(FView[i], column).compare(ym, Qt::CaseInsensitive) == 0) {
             FPosition = int(i);
             FBOF = false;
             FEOF = false;
@@ -279,16 +287,7 @@ bool TADOQuery::Locate(const QString& ym) {
 }
 
 void TADOQuery::ApplyFilter(const TFilterExpression& expression) {
-    std::vector<int> view;
-    if (expression.PassesAll()) {
-        view.resize(FRows.size());
-        for (size_t i = 0; i < view.size(); ++i)
-            view[i] = int(i);
-    } else {
-        for (size_t i = 0; i < FRows.size(); ++i)
-            if (expression.Passes(FRows[i])) view.push_back(int(i));
-    }
-    FView = std::move(view);
+    FView = expression.Select(FRows);
     FPosition = 0;
     FBOF = true;
     FEOF = FView.empty();

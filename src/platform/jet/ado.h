@@ -6,6 +6,7 @@
 //
 // Every failure throws Exception with a message for the user.
 #include "platform/jet/filter.h"
+#include "platform/jet/rowset.h"
 
 #include <QObject>
 #include <QString>
@@ -99,19 +100,20 @@ public:
     // Test and tooling seam: opens the query on the given rows as though the database had returned
     // them (in that order), without a connection or a file. Each row holds one text per column; a
     // null value is a null QString. Filter, Locate and the cursor behave exactly as after Open.
-    void OpenRows(const QStringList& columns, std::vector<QStringList> rows);
+    void OpenRows(const QStringList& columns, const std::vector<QStringList>& rows);
+    // The same, for rows already stored column by column (the form the reader delivers).
+    void OpenRows(const QStringList& columns, TRowSet rows);
 
 private:
     void CheckActive() const;
     void ApplyFilter(const TFilterExpression& expression);
-    const QStringList* Current() const;
 
     TADOConnection* FConnection = nullptr;
     QString FSQL;
     bool FActive = false;
     QStringList FColumns;
-    std::vector<QStringList> FRows; // the whole result in order
-    std::vector<int> FView;         // indices into FRows of the current set
+    TRowSet FRows;          // the whole result in order
+    std::vector<int> FView; // row numbers in FRows of the current set
     int FPosition = 0;
     bool FBOF = true;
     bool FEOF = true;

@@ -1,6 +1,7 @@
 #include "platform/jet/filter.h"
 
 #include "platform/controls/exception.h"
+#include "platform/jet/rowset.h"
 
 namespace {
 
@@ -106,6 +107,40 @@ QString CanonicalDecimal(QStringView text) {
     return result;
 }
 
+bool DecimalEquals(QStringView text, QStringView canonical) {
+    // Split both into sign, whole digits without leading zeros and fraction without trailing zeros.
+    struct TParts {
+        bool Negative = false;
+        QStringView Whole, Fraction;
+    };
+    const auto split = [](QStringView t, TParts& p) {
+        qsizetype i = 0;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) p.Negative = t[i++] == u'-';
+        const qsizetype w = i;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+            ++i;
+        p.Whole = t.mid(w, i - w);
+        if (p.Whole.isEmpty()) return false;
+        if (i < t.size() && t[i] == u'.') {
+            const qsizetype f = ++i;
+            while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+                ++i;
+            p.Fraction = t.mid(f, i - f);
+            if (p.Fraction.isEmpty()) return false;
+        }
+        if (i != t.size()) return false;
+        while (p.Whole.size() > 1 && p.Whole.front() == u'0')
+            p.Whole = p.Whole.mid(1);
+        while (!p.Fraction.isEmpty() && p.Fraction.back() == u'0')
+            p.Fraction.chop(1);
+        if (p.Whole == u"0" && p.Fraction.isEmpty()) p.Negative = false;
+        return true;
+    };
+    TParts a, b;
+    return split(text, a) && split(canonical, b) && a.Negative == b.Negative && a.Whole == b.Whole &&
+           a.Fraction == b.Fraction;
+}
+
 TFilterExpression TFilterExpression::Parse(const QString& text) {
     TFilterExpression e;
     TLexer lexer(text);
@@ -125,6 +160,8 @@ TFilterExpression TFilterExpression::Parse(const QString& text) {
                 Fail(text, pattern.At, QStringLiteral("the pattern must end in one percent sign"));
             clause.Kind = TFilterClause::TKind::Prefix;
             clause.Value = pattern.Text.chopped(1);
+            for (QChar ch : clause.Value)
+                clause.Folded += ch.toCaseFolded();
         } else if (op.Type == TToken::TType::Equals) {
             const TToken number = lexer.Next();
             clause.Kind = TFilterClause::TKind::Equals;
@@ -154,24 +191,78 @@ void TFilterExpression::Bind(const QStringList& columns) {
     FColumnIndex = std::move(index);
 }
 
-bool TFilterExpression::Passes(const QStringList& row) const {
-    for (size_t i = 0; i < FClauses.size(); ++i) {
+namespace {
+// Case folding by UTF-16 unit, with a quick path for ASCII letters: a prefix test costs a few
+// comparisons for most values, which differ from the pattern in their first character.
+bool IsPlainDecimal(QStringView t) {
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+    const qsizetype digits = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+        ++i;
+    if (i == digits) return false;
+    if (i < t.size() && t[i] == u'.') {
+        const qsizetype f = ++i;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9')
+            ++i;
+        if (i == f) return false;
+    }
+    return i == t.size();
+}
+
+bool FoldedEqual(char16_t value, char16_t folded) {
+    if (value == folded) return true;
+    if (value < 0x80) return value >= u'A' && value <= u'Z' && char16_t(value + 32) == folded;
+    return QChar::toCaseFolded(value) == folded;
+}
+
+inline bool PrefixHolds(const char16_t* folded, qsizetype n, QStringView value) {
+    if (value.size() < n) return false;
+    const char16_t* v = value.utf16();
+    for (qsizetype i = 0; i < n; ++i)
+        if (!FoldedEqual(v[i], folded[i])) return false;
+    return true;
+}
+} // namespace
+
+bool TFilterClause::Holds(QStringView value) const {
+    if (Kind == TKind::Prefix)
+        return PrefixHolds(reinterpret_cast<const char16_t*>(Folded.utf16()), Folded.size(), value);
+    if (DecimalEquals(value, Value)) return true;
+    if (IsPlainDecimal(value)) return false;
+    // A value the reader wrote in exponent form still compares as a number.
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return ok && v == Value.toDouble();
+}
+
+std::vector<int> TFilterExpression::Select(const TRowSet& set) const {
+    std::vector<int> rows;
+    const int n = set.RowCount();
+    if (FClauses.empty()) {
+        rows.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            rows[size_t(i)] = i;
+        return rows;
+    }
+    // The first clause scans the whole column; each further one only the rows still in.
+    const TFilterClause& first = FClauses[0];
+    if (first.Kind == TFilterClause::TKind::Prefix) {
+        const auto* folded = reinterpret_cast<const char16_t*>(first.Folded.utf16());
+        const qsizetype length = first.Folded.size();
+        for (int row = 0; row < n; ++row)
+            if (PrefixHolds(folded, length, set.Value(row, FColumnIndex[0]))) rows.push_back(row);
+    } else {
+        for (int row = 0; row < n; ++row)
+            if (first.Holds(set.Value(row, FColumnIndex[0]))) rows.push_back(row);
+    }
+    for (size_t i = 1; i < FClauses.size(); ++i) {
         const TFilterClause& c = FClauses[i];
         const int column = FColumnIndex[i];
-        const QString& value = column < row.size() ? row[column] : QString();
-        if (c.Kind == TFilterClause::TKind::Prefix) {
-            if (!value.startsWith(c.Value, Qt::CaseInsensitive)) return false;
-        } else {
-            const QString canonical = CanonicalDecimal(value);
-            if (!canonical.isEmpty()) {
-                if (canonical != c.Value) return false;
-            } else {
-                // A value the reader wrote in exponent form still compares as a number.
-                bool ok = false;
-                const double v = value.toDouble(&ok);
-                if (!ok || v != c.Value.toDouble()) return false;
-            }
-        }
+        size_t kept = 0;
+        for (int row : rows)
+            if (c.Holds(set.Value(row, column))) rows[kept++] = row;
+        rows.resize(kept);
     }
-    return true;
+    return rows;
 }

@@ -10,7 +10,10 @@
 // Keywords are recognised in any letter case; blanks separate the words.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <vector>
+
+class TRowSet;
 
 struct TFilterClause {
     enum class TKind { Prefix, Equals };
@@ -18,6 +21,11 @@ struct TFilterClause {
     QString Field;
     // Prefix: the text the field must begin with. Equals: the number in canonical form.
     QString Value;
+    // Prefix: Value case-folded, compared one UTF-16 unit at a time.
+    QString Folded;
+
+    // Whether a field's value (NULL read as the empty text) satisfies the clause.
+    bool Holds(QStringView value) const;
 };
 
 class TFilterExpression {
@@ -31,8 +39,9 @@ public:
     // Ties the clauses to the columns of a result (names compared without regard to case); throws
     // Exception naming a field that is not among them.
     void Bind(const QStringList& columns);
-    // Whether a row (one text per bound column) passes every clause. Call after Bind.
-    bool Passes(const QStringList& row) const;
+    // The numbers of the rows of `set` that pass every clause, in order. Call after Bind. Clause by
+    // clause, each scanning one column.
+    std::vector<int> Select(const TRowSet& set) const;
 
 private:
     std::vector<TFilterClause> FClauses;
@@ -41,3 +50,6 @@ private:
 
 // "12", "+012.50", "-0" → "12", "12.5", "0"; empty when `text` is not a plain decimal number.
 QString CanonicalDecimal(QStringView text);
+// Whether `text` is a plain decimal number equal to `canonical` (a CanonicalDecimal result), without
+// building a string.
+bool DecimalEquals(QStringView text, QStringView canonical);

@@ -38,18 +38,25 @@ public:
         FPos += 4;
         return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
     }
-    // A text value; a null QString for NULL when `nullable`.
-    QString Text(bool nullable) {
+    // A UTF-8 text (names, messages).
+    QString Text() {
         const quint32 length = U32();
-        if (length == 0xFFFFFFFFu) {
-            if (!nullable) Malformed();
-            return QString();
-        }
         Need(length);
         const QByteArrayView bytes(FData.constData() + FPos, qsizetype(length));
         FPos += qsizetype(length);
         if (!bytes.isValidUtf8()) Malformed();
         return QString::fromUtf8(bytes);
+    }
+    // A value (UTF-16LE, or NULL) straight into the rows.
+    void Value(TRowSet& rows, int column) {
+        const quint32 length = U32();
+        if (length == 0xFFFFFFFFu) {
+            rows.AppendNull(column);
+            return;
+        }
+        Need(length);
+        if (!rows.AppendUtf16Le(column, FData.constData() + FPos, length)) Malformed();
+        FPos += qsizetype(length);
     }
     void Magic() {
         Need(4);
@@ -63,7 +70,7 @@ public:
     // An error record: the reader's verdict on the file.
     [[noreturn]] void Error(const QString& table) {
         const quint32 code = U32();
-        const QString detail = Text(false);
+        const QString detail = Text();
         if (!AtEnd()) Malformed();
         switch (code) {
         case 1:
@@ -195,19 +202,17 @@ TReaderTable ParseTableStream(const QByteArray& data, const QString& file, const
     if (n != quint32(columns.size())) in.Malformed();
     TReaderTable result;
     for (quint32 i = 0; i < n; ++i)
-        result.Columns << in.Text(false);
+        result.Columns << in.Text();
     for (quint32 i = 0; i < n; ++i)
         if (result.Columns[i].compare(columns[i], Qt::CaseInsensitive) != 0) in.Malformed();
+    result.Rows = TRowSet(int(n));
     for (;;) {
         tag = in.Tag();
         if (tag == 'R') {
-            QStringList row;
-            row.reserve(n);
             for (quint32 i = 0; i < n; ++i)
-                row << in.Text(true);
-            result.Rows.push_back(std::move(row));
+                in.Value(result.Rows, int(i));
         } else if (tag == 'Z') {
-            if (in.U32() != result.Rows.size() || !in.AtEnd()) in.Malformed();
+            if (in.U32() != quint32(result.Rows.RowCount()) || !in.AtEnd()) in.Malformed();
             return result;
         } else if (tag == 'E') {
             in.Error(table);

@@ -2,6 +2,8 @@
 // The program's side of the database reader: runs the helper process kestrova-mdb-reader with a time
 // limit and checks everything it sends. A crash, a hang or garbage from the helper is an error here,
 // never a fault of the program.
+#include "platform/jet/rowset.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,7 @@
 
 struct TReaderTable {
     QStringList Columns;
-    std::vector<QStringList> Rows; // a null QString for a NULL value
+    TRowSet Rows;
 };
 
 // Throws Exception unless `file` is a database the reader can open.

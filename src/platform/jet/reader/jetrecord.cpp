@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <iconv.h>
 #include <unordered_set>
-#include <vector>
 
 namespace {
 
@@ -14,42 +13,21 @@ uint32_t Get32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-void Utf16ToUtf8(const std::vector<uint16_t>& units, std::string& out) {
-    out.reserve(out.size() + units.size() * 3);
+// Lone surrogates become U+FFFD, so that what leaves the reader is always well-formed.
+void RepairSurrogates(std::u16string& units) {
     for (size_t i = 0; i < units.size(); ++i) {
-        const uint32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+        const char16_t u = units[i];
+        if (u < 0xD800 || u > 0xDFFF) continue;
+        if (u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            AppendUtf8(out, u);
+            continue;
         }
+        units[i] = 0xFFFD;
     }
 }
 
-std::string DecodeJet4(const unsigned char* d, size_t n) {
-    std::vector<uint16_t> units;
+std::u16string DecodeJet4(const unsigned char* d, size_t n) {
+    std::u16string units;
     units.reserve(n);
     if (n >= 2 && d[0] == 0xFF && d[1] == 0xFE) {
         // Unicode compression, read the way Access's other readers read it: any zero byte at the
@@ -61,7 +39,7 @@ std::string DecodeJet4(const unsigned char* d, size_t n) {
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                units.push_back(d[i++]);
+                units.push_back(char16_t(d[i++]));
             } else if (i + 1 < n) {
                 units.push_back(Get16(d + i));
                 i += 2;
@@ -70,26 +48,26 @@ std::string DecodeJet4(const unsigned char* d, size_t n) {
             }
         }
     } else {
-        for (size_t i = 0; i + 1 < n; i += 2)
-            units.push_back(Get16(d + i));
+        units.resize(n / 2);
+        for (size_t i = 0; i < n / 2; ++i)
+            units[i] = Get16(d + 2 * i);
     }
-    std::string out;
-    Utf16ToUtf8(units, out);
-    return out;
+    RepairSurrogates(units);
+    return units;
 }
 
 // One converter for the process: opening one per value would cost more than the conversion.
 class TGbkConverter {
 public:
-    TGbkConverter() : FCd(iconv_open("UTF-8", "CP936")) {}
+    TGbkConverter() : FCd(iconv_open("UTF-16LE", "CP936")) {}
     ~TGbkConverter() {
         if (FCd != iconv_t(-1)) iconv_close(FCd);
     }
-    void Convert(const unsigned char* d, size_t n, std::string& out) {
+    void Convert(const unsigned char* d, size_t n, std::u16string& out) {
         size_t i = 0;
         while (i < n) {
             if (d[i] < 0x80) {
-                out += char(d[i++]);
+                out += char16_t(d[i++]);
                 continue;
             }
             size_t runEnd = i;
@@ -104,12 +82,13 @@ public:
             }
             char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(d + i));
             size_t inLeft = runEnd - i;
-            std::string buffer(inLeft * 4 + 4, '\0');
-            char* outPtr = buffer.data();
-            size_t outLeft = buffer.size();
+            std::u16string buffer(inLeft + 2, u'\0');
+            char* outPtr = reinterpret_cast<char*>(buffer.data());
+            size_t outLeft = buffer.size() * 2;
             iconv(FCd, nullptr, nullptr, nullptr, nullptr);
             const size_t r = iconv(FCd, &in, &inLeft, &outPtr, &outLeft);
-            out.append(buffer.data(), buffer.size() - outLeft);
+            // Host order is little-endian on every machine the program runs on; UTF-16LE is taken as is.
+            out.append(buffer.data(), buffer.size() - outLeft / 2);
             i = size_t(reinterpret_cast<unsigned char*>(in) - d);
             if (r == size_t(-1) && (errno == EILSEQ || errno == EINVAL) && inLeft > 0) {
                 out += '?';
@@ -127,13 +106,65 @@ private:
 
 } // namespace
 
-std::string DecodeJetText(const TJetFormat& format, const unsigned char* data, size_t length) {
+std::u16string DecodeJetText(const TJetFormat& format, const unsigned char* data, size_t length) {
     if (!data || length == 0) return {};
     if (format.Jet4) return DecodeJet4(data, length);
     static TGbkConverter converter;
-    std::string out;
-    out.reserve(length * 3 / 2);
+    std::u16string out;
+    out.reserve(length);
     converter.Convert(data, length, out);
+    RepairSurrogates(out);
+    return out;
+}
+
+std::u16string Utf8ToUtf16(const char* data, size_t length) {
+    std::u16string out;
+    out.reserve(length);
+    const auto* d = reinterpret_cast<const unsigned char*>(data);
+    size_t i = 0;
+    while (i < length) {
+        const unsigned char b = d[i];
+        uint32_t c = 0;
+        size_t extra = 0;
+        if (b < 0x80) {
+            out += char16_t(b);
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            c = b & 0x1F;
+            extra = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            c = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            c = b & 0x07;
+            extra = 3;
+        } else {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        bool ok = i + extra < length; // the continuation bytes are all there
+        for (size_t k = 1; ok && k <= extra; ++k) {
+            if ((d[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = c << 6 | (d[i + k] & 0x3F);
+        }
+        const uint32_t minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (!ok || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+        i += extra + 1;
+    }
     return out;
 }
 

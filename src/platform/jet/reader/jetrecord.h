@@ -14,10 +14,14 @@ struct TJetFormat {
     size_t RowCountOffset = 12; // Jet 3: 8
 };
 
-// Text as stored in a Text or Memo value, to UTF-8. Jet 4: UCS-2, or Unicode compression when it
-// starts with FF FE (a zero byte switches between one- and two-byte characters; a lone surrogate
-// becomes U+FFFD). Jet 3: code page 936 (GBK); a byte that does not decode becomes '?'.
-std::string DecodeJetText(const TJetFormat& format, const unsigned char* data, size_t length);
+// Text as stored in a Text or Memo value, to well-formed UTF-16. Jet 4: UCS-2, or Unicode
+// compression when it starts with FF FE (a zero byte switches between one- and two-byte characters);
+// a lone surrogate becomes U+FFFD. Jet 3: code page 936 (GBK); a byte that does not decode becomes '?'.
+std::u16string DecodeJetText(const TJetFormat& format, const unsigned char* data, size_t length);
+
+// UTF-8 as libmdb writes the values it formats itself (numbers, dates), to UTF-16; a byte that does
+// not decode becomes U+FFFD.
+std::u16string Utf8ToUtf16(const char* data, size_t length);
 
 // Where row `row` of a data page lies: false when the page does not hold such a row or the row's
 // bounds are not inside the page.

@@ -7,8 +7,8 @@
 // It writes one stream to stdout (little-endian integers), which the program checks in full:
 //   "KMR1"
 //   'I' u32 version u32 tables                      (check)
-//   'H' u32 n, n × (u32 length, name)               (read: the columns found, in the order asked)
-//   'R' n × (u32 length or 0xFFFFFFFF for NULL, UTF-8 text)
+//   'H' u32 n, n × (u32 length, UTF-8 name)         (read: the columns found, in the order asked)
+//   'R' n × (u32 byte length or 0xFFFFFFFF for NULL, UTF-16LE text)
 //   'E' u32 code, u32 length, message               (then nothing more)
 //   'Z' u32 rows
 // Error codes: 1 not a database it can read, 2 no such table, 3 no such column, 4 damaged data,
@@ -60,6 +60,15 @@ void PutTag(char tag) {
 void PutText(const char* data, size_t length) {
     Put32(static_cast<uint32_t>(length));
     GRecord.append(data, length);
+}
+
+// Values go as UTF-16, which the program takes over without decoding.
+void PutUnits(const std::u16string& text) {
+    Put32(static_cast<uint32_t>(text.size() * 2));
+    for (char16_t u : text) {
+        GRecord += static_cast<char>(u & 0xFF);
+        GRecord += static_cast<char>(u >> 8);
+    }
 }
 
 void EndRecord() {
@@ -176,7 +185,7 @@ int Read(const char* file, const char* tableName, int count, char** names) {
         for (TWanted& w : wanted) {
             MdbColumn* col = w.Column;
             if (col->col_type == MDB_BOOL) {
-                PutText(w.Bound.data(), strlen(w.Bound.data()));
+                PutUnits(Utf8ToUtf16(w.Bound.data(), strlen(w.Bound.data())));
                 continue;
             }
             const size_t start = size_t(col->cur_value_start);
@@ -189,15 +198,13 @@ int Read(const char* file, const char* tableName, int count, char** names) {
                 Fail(4, "a value lies outside its page");
             const unsigned char* raw = mdb->pg_buf + start;
             if (col->col_type == MDB_TEXT) {
-                const std::string text = DecodeJetText(format, raw, length);
-                PutText(text.data(), text.size());
+                PutUnits(DecodeJetText(format, raw, length));
             } else if (col->col_type == MDB_MEMO) {
                 if (!ReadMemoBytes(format, raw, length, readPage, fileSize, memo, error)) Fail(4, error);
-                const std::string text =
-                    DecodeJetText(format, reinterpret_cast<const unsigned char*>(memo.data()), memo.size());
-                PutText(text.data(), text.size());
+                PutUnits(
+                    DecodeJetText(format, reinterpret_cast<const unsigned char*>(memo.data()), memo.size()));
             } else {
-                PutText(w.Bound.data(), strnlen(w.Bound.data(), w.Bound.size()));
+                PutUnits(Utf8ToUtf16(w.Bound.data(), strnlen(w.Bound.data(), w.Bound.size())));
             }
         }
         EndRecord();
