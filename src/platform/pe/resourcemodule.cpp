@@ -58,26 +58,42 @@ public:
         return 0;
     }
 
+    // A directory's entry table, read in place.
+    struct TEntries {
+        QByteArrayView Table;
+        qsizetype size() const { return Table.size() / 8; }
+        TEntry operator[](qsizetype i) const {
+            return {U32(Table.data() + i * 8), U32(Table.data() + i * 8 + 4)};
+        }
+        struct TIterator {
+            const TEntries* Of;
+            qsizetype I;
+            TEntry operator*() const { return (*Of)[I]; }
+            TIterator& operator++() {
+                ++I;
+                return *this;
+            }
+            bool operator!=(const TIterator& o) const { return I != o.I; }
+        };
+        TIterator begin() const { return {this, 0}; }
+        TIterator end() const { return {this, size()}; }
+    };
+
     // The entries of the directory at `offset` from the start of the resource data; those running past
     // the data are dropped. Each entry read is charged to `budget`.
-    QList<TEntry> Directory(quint32 offset, qint64* budget = nullptr) const {
-        QList<TEntry> entries;
+    TEntries Directory(quint32 offset, qint64* budget = nullptr) const {
         const quint32 base = M.FResourceRva + offset;
-        if (offset >= HighBit || base < M.FResourceRva) return entries;
+        if (offset >= HighBit || base < M.FResourceRva) return {};
         const auto header = Span(base, 16);
-        if (!header) return entries;
+        if (!header) return {};
         const quint32 declared = quint32(U16(header->data() + 12)) + U16(header->data() + 14);
         const quint32 count = qMin(declared, Available(base + 16) / 8);
         if (budget) {
             *budget -= count + 1;
-            if (*budget < 0) return entries;
+            if (*budget < 0) return {};
         }
         const auto table = Span(base + 16, count * 8);
-        if (!table) return entries;
-        entries.reserve(count);
-        for (quint32 i = 0; i < count; ++i)
-            entries.append({U32(table->data() + i * 8), U32(table->data() + i * 8 + 4)});
-        return entries;
+        return table ? TEntries{*table} : TEntries{};
     }
 
     // The name of a named entry, in UTF-16 as stored.
@@ -109,16 +125,63 @@ public:
         const auto len = Span(at, 2);
         // The length first: most names are turned down without reading them.
         if (!len || U16(len->data()) != wanted.size()) return false;
-        const auto name = Name(e.NameField);
-        return name && name->compare(wanted, Qt::CaseInsensitive) == 0;
+        const auto chars = Span(at + 2, quint32(wanted.size()) * 2);
+        if (!chars) return false;
+        // Compared in place: a lookup passes over hundreds of names of the same length.
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            const QChar a(U16(chars->data() + i * 2));
+            if (a != wanted[i] && a.toCaseFolded() != wanted[i].toCaseFolded()) return false;
+        }
+        return true;
     }
 
     // The first entry called `wanted` that leads to a subdirectory.
     std::optional<quint32> FindSubdirectory(quint32 dirOffset, QStringView wanted) const {
         const auto number = NumericName(wanted);
-        for (const TEntry& e : Directory(dirOffset))
+        const TEntries entries = Directory(dirOffset);
+        if (!number) {
+            // Named entries come first, sorted by their upper-cased names: a binary search finds a name
+            // among hundreds at once, as the platform's own lookup does.
+            qsizetype named = 0;
+            while (named < entries.size() && (entries[named].NameField & HighBit))
+                ++named;
+            const QString upper = wanted.toString().toUpper();
+            qsizetype lo = 0, hi = named;
+            while (lo < hi) {
+                const qsizetype mid = lo + (hi - lo) / 2;
+                const auto order = CompareUpper(entries[mid], upper);
+                if (!order) break;
+                if (*order == 0) {
+                    if (entries[mid].OffsetField & HighBit) return entries[mid].OffsetField & ~HighBit;
+                    break;
+                }
+                if (*order < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+        }
+        // A module not sorted that way, or damaged, is searched from the start.
+        for (const TEntry& e : entries)
             if ((e.OffsetField & HighBit) && Matches(e, wanted, number)) return e.OffsetField & ~HighBit;
         return std::nullopt;
+    }
+
+    // The order of a named entry's upper-cased name against `upper`; nothing when it is unreadable.
+    std::optional<int> CompareUpper(const TEntry& e, const QString& upper) const {
+        const quint32 at = M.FResourceRva + (e.NameField & ~HighBit);
+        if (at < M.FResourceRva) return std::nullopt;
+        const auto len = Span(at, 2);
+        if (!len) return std::nullopt;
+        const quint16 n = U16(len->data());
+        const auto chars = Span(at + 2, quint32(n) * 2);
+        if (!chars) return std::nullopt;
+        const qsizetype common = qMin<qsizetype>(n, upper.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            const char16_t a = QChar(U16(chars->data() + i * 2)).toUpper().unicode(), b = upper[i].unicode();
+            if (a != b) return a < b ? -1 : 1;
+        }
+        return n == upper.size() ? 0 : (n < upper.size() ? -1 : 1);
     }
 
     // The data of the first language in a name's directory that holds sound data.
