@@ -306,6 +306,16 @@ private Q_SLOTS:
         QTest::newRow("8-bit") << pcm8 << true << 0.5f;
         QByteArray cut = ToneWave(440, 0.2, 0.5f);
         QTest::newRow("data length past the end") << cut.left(cut.size() / 2) << true << 0.5f;
+        // Floating point far out of range, next to its opposite: clipped, never infinite or NaN.
+        QByteArray huge = ToneWave(440, 0.01, 0.5f, 44100).left(44);
+        huge[20] = 3;  // IEEE float
+        huge[34] = 32; // bits
+        huge[32] = 4;  // block align
+        const float values[] = {3e38f, -3e38f, 3e38f, -3e38f};
+        const QByteArray data(reinterpret_cast<const char*>(values), sizeof values);
+        for (int i = 0; i < 4; ++i)
+            huge[40 + i] = char(uint32_t(data.size()) >> (8 * i));
+        QTest::newRow("float out of range") << huge + data << true << 1.0f;
         QTest::newRow("not RIFF") << QByteArray("ID3\3junk") << false << 0.0f;
         QByteArray adpcm = ToneWave(440, 0.1, 0.5f);
         adpcm[20] = 2;
@@ -320,8 +330,10 @@ private Q_SLOTS:
         QCOMPARE(sound.has_value(), ok);
         if (!ok) return;
         float p = 0;
-        for (float v : sound->Left)
+        for (float v : sound->Left) {
+            QVERIFY(std::isfinite(v));
             p = std::max(p, std::fabs(v));
+        }
         QVERIFY2(std::fabs(p - peak) < 0.02f, qPrintable(QString::number(p)));
         QCOMPARE(sound->Left.size(), sound->Right.size());
     }

@@ -5,18 +5,13 @@
 // the musical end, not the synthesiser's fade-out. The sound output's thread pulls audio through
 // Render; the main thread sends commands; one lock keeps them apart.
 #include "platform/mm/midifile.h"
+#include "platform/mm/soundbuffer.h"
 
 #include <atomic>
 #include <fluidsynth.h>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-// A sound ready to mix: stereo at the engine's rate.
-struct TSoundBuffer {
-    std::vector<float> Left;
-    std::vector<float> Right;
-};
 
 class TSoundEngine {
 public:

@@ -1,5 +1,6 @@
 #include "platform/mm/wavefile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,19 +12,20 @@ uint32_t Le(const uint8_t* p, int n) {
     return v;
 }
 
-// One sample as -1..1, from a little-endian frame position already checked to lie in the data.
+// One sample clipped to -1..1 (so that interpolating between two cannot overflow), from a little-endian frame
+// position already checked to lie in the data.
 float Sample(const uint8_t* p, int bits, bool isFloat) {
     if (isFloat) {
         if (bits == 32) {
             float f;
             const uint32_t u = Le(p, 4);
             memcpy(&f, &u, 4);
-            return std::isfinite(f) ? f : 0.0f;
+            return std::isfinite(f) ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
         }
         double d;
         const uint64_t u = uint64_t(Le(p, 4)) | uint64_t(Le(p + 4, 4)) << 32;
         memcpy(&d, &u, 8);
-        return std::isfinite(d) ? float(d) : 0.0f;
+        return std::isfinite(d) ? float(std::clamp(d, -1.0, 1.0)) : 0.0f;
     }
     switch (bits) {
     case 8:

@@ -1,7 +1,7 @@
 #pragma once
 // Reading WAV files for the asynchronous sound call: PCM of 8 to 32 bits and floating point, one or
 // more channels (the first two are heard), any rate, converted to the engine's stereo at its rate.
-#include "platform/mm/soundengine.h"
+#include "platform/mm/soundbuffer.h"
 
 #include <QByteArray>
 #include <optional>
