@@ -56,7 +56,6 @@ private:
 
 struct TTickEvent {
     int64_t Tick;
-    uint32_t Order; // track and position: keeps equal ticks in file order
     bool Tempo;
     uint32_t Value; // tempo in microseconds per quarter note, or the message bytes
 };
@@ -68,15 +67,9 @@ uint8_t DataByte(TReader& r) {
 }
 
 // Reads one track's events into `out`; returns the track's length in ticks.
-int64_t ReadTrack(TReader r, uint32_t trackIndex, std::vector<TTickEvent>& out) {
+int64_t ReadTrack(TReader r, std::vector<TTickEvent>& out) {
     int64_t tick = 0;
     uint8_t running = 0;
-    uint32_t position = 0;
-    const uint32_t orderBase = trackIndex << 24;
-    auto order = [&] {
-        if (position >= (1u << 24)) Corrupt("too many events in one track");
-        return orderBase | position++;
-    };
     while (!r.AtEnd()) {
         tick += r.Vlq();
         uint8_t status = r.Peek();
@@ -91,7 +84,7 @@ int64_t ReadTrack(TReader r, uint32_t trackIndex, std::vector<TTickEvent>& out) 
             const uint8_t d1 = DataByte(r);
             const uint8_t type = status & 0xF0;
             const uint8_t d2 = (type == 0xC0 || type == 0xD0) ? 0 : DataByte(r);
-            out.push_back({tick, order(), false, uint32_t(status) | uint32_t(d1) << 8 | uint32_t(d2) << 16});
+            out.push_back({tick, false, uint32_t(status) | uint32_t(d1) << 8 | uint32_t(d2) << 16});
         } else if (status == 0xF0 || status == 0xF7) {
             running = 0;
             r.Take(r.Vlq());
@@ -102,8 +95,7 @@ int64_t ReadTrack(TReader r, uint32_t trackIndex, std::vector<TTickEvent>& out) 
             if (type == 0x2F) return tick; // end of track: anything after it is padding
             if (type == 0x51) {
                 if (length != 3) Corrupt("tempo event of the wrong length");
-                out.push_back(
-                    {tick, order(), true, uint32_t(data[0]) << 16 | uint32_t(data[1]) << 8 | data[2]});
+                out.push_back({tick, true, uint32_t(data[0]) << 16 | uint32_t(data[1]) << 8 | data[2]});
             }
         } else {
             Corrupt("system message that has no place in a file");
@@ -147,6 +139,7 @@ TMidiSong ReadMidiSong(const QByteArray& bytes) {
     if (division == 0 || division == 0x8000) Corrupt("bad time division");
 
     std::vector<TTickEvent> events;
+    std::vector<size_t> starts; // where each track's events begin
     int64_t endTicks = 0;
     uint32_t found = 0;
     while (found < tracks && !file.AtEnd()) {
@@ -156,14 +149,27 @@ TMidiSong ReadMidiSong(const QByteArray& bytes) {
         if (length > file.Left()) Corrupt("chunk runs past the end of the file");
         const uint8_t* body = file.Take(length);
         if (memcmp(id, "MTrk", 4)) continue; // chunks of other kinds are read over
-        endTicks = std::max(endTicks, ReadTrack(TReader(body, length), found, events));
+        starts.push_back(events.size());
+        endTicks = std::max(endTicks, ReadTrack(TReader(body, length), events));
         ++found;
     }
     if (found < tracks) Corrupt("fewer tracks than the header says");
 
-    std::sort(events.begin(), events.end(), [](const TTickEvent& a, const TTickEvent& b) {
-        return a.Tick != b.Tick ? a.Tick < b.Tick : a.Order < b.Order;
-    });
+    // Each track is in time order already: merging them pairwise keeps equal ticks in track order and
+    // costs n log(tracks) rather than a full sort.
+    const auto byTick = [](const TTickEvent& a, const TTickEvent& b) { return a.Tick < b.Tick; };
+    while (starts.size() > 1) {
+        std::vector<size_t> merged;
+        for (size_t i = 0; i < starts.size(); i += 2) {
+            merged.push_back(starts[i]);
+            if (i + 1 >= starts.size()) break;
+            const size_t end = i + 2 < starts.size() ? starts[i + 2] : events.size();
+            std::inplace_merge(events.begin() + ptrdiff_t(starts[i]),
+                               events.begin() + ptrdiff_t(starts[i + 1]), events.begin() + ptrdiff_t(end),
+                               byTick);
+        }
+        starts = std::move(merged);
+    }
 
     // Ticks to microseconds. Tempo changes count in every track; a time code division ignores them.
     int64_t ticksPerUnit = division; // ticks per quarter note, or per `tempo` microseconds of time code
