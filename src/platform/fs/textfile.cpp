@@ -1,0 +1,44 @@
+#include "platform/fs/textfile.h"
+
+#include "platform/controls/exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+QStringList LoadStringsFromFile(const QString& path) {
+    QFile file(path);
+    const auto fail = [&](const QString& reason) {
+        throw EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason));
+    };
+    // A folder opens on Linux but is no file; say so as the toolkit's platform did.
+    if (QFileInfo(path).isDir()) fail(QStringLiteral("Is a directory"));
+    if (!file.open(QIODevice::ReadOnly)) fail(file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) fail(file.errorString());
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) bytes.truncate(nul);
+
+    // The decoder drops a sequence cut off at the very end; a line feed after it makes it a
+    // replacement character like any other broken sequence, and is taken off again.
+    bytes.append('\n');
+    QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    text.chop(1);
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) lines << text.mid(start);
+    return lines;
+}
+
+QString LoadTextFromFile(const QString& path) {
+    return LoadStringsFromFile(path).join(u'\n');
+}

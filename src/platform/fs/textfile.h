@@ -1,0 +1,11 @@
+#pragma once
+// The content's text files are GBK; they are read as GB18030, its superset, so no byte of a
+// well-formed file is lost. Lines as the toolkit's string lists read them.
+#include <QStringList>
+
+// The lines of the file at `path`: split at CR LF, LF or CR, a final line break adds no empty line,
+// and the text ends at a NUL byte as the toolkit's reader ended it. A file that cannot be opened
+// raises EFOpenError with the toolkit's message: Cannot open file "<absolute path>". <reason>
+QStringList LoadStringsFromFile(const QString& path);
+// The same lines joined for a multi-line text box.
+QString LoadTextFromFile(const QString& path);
