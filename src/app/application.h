@@ -8,6 +8,15 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Asks the program to end: once the screen on show has closed, no further screen is shown.
+    static void Terminate() { FTerminated = true; }
+    static bool Terminated() { return FTerminated; }
+    // Each run of the window sequence starts with no such request.
+    static void ResetTerminated() { FTerminated = false; }
+
+private:
+    static inline bool FTerminated = false;
 };
 
 // Shows the error box for the exception being handled. Call from inside a catch block.

@@ -31,7 +31,7 @@ template <typename T> void CreateForm(T*& reference, const QString& name) {
 }
 
 template <typename T> void ShowScreen(T*& reference, const QString& name) {
-    if (!reference) return;
+    if (!reference || TApplication::Terminated()) return;
     Notify(QStringLiteral("show ") + name);
     try {
         reference->ShowModal();
@@ -51,10 +51,13 @@ template <typename T> void Destroy(T*& reference) {
 }
 } // namespace
 
-void SetStartupObserver(TStartupObserver observer) { GObserver = std::move(observer); }
+void SetStartupObserver(TStartupObserver observer) {
+    GObserver = std::move(observer);
+}
 
 int RunKestrova() {
     SetApplicationTitle(QStringLiteral("Kestrova"));
+    TApplication::ResetTerminated();
 
     DataMod = new TDataMod();
     try {

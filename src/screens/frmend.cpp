@@ -1,21 +1,122 @@
 #include "screens/frmend.h"
 
+#include "app/application.h"
 #include "app/centring.h"
+#include "data/pictures.h"
+#include "media/mci.h"
+#include "platform/controls/fonts.h"
+#include "platform/controls/messagebox.h"
+#include "platform/picshow/picshow.h"
+#include "screens/creditlabel.h"
 #include "ui_frmend.h"
 
-TfrmEnd* frmEnd = nullptr;
+#include <QTimer>
 
-TfrmEnd::TfrmEnd(QWidget* parent) : TForm(parent), ui(new Ui::TfrmEnd) {
+TfrmEnd* frmEnd = nullptr;
+int GScrollCount = 0;
+const QString EndAlias = QStringLiteral("kend");
+const QString ContactCaption = QStringLiteral("联系方式");
+const QString ContactText =
+    QStringLiteral("Kestrova 团队\n电话：010-00000000\n电子邮件：team@kestrova.example");
+
+TfrmEnd::TfrmEnd(QWidget* parent)
+    : TForm(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)), ui(new Ui::TfrmEnd) {
     ui->setupUi(this);
     SetAlignClient(true);
+    // Character heights in pixels, which a .ui file cannot hold: the role lines 21, the rest 24.
+    const QList<TCreditLabel*> labels = CreditLabels();
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const int number = labels[i]->objectName().mid(5).toInt();
+        labels[i]->setFont(FormFont(QStringLiteral("华文行楷"), number <= 8 ? 21 : 24));
+    }
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, &TfrmEnd::Timer1Timer);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &TfrmEnd::Timer2Timer);
 }
 
-TfrmEnd::~TfrmEnd() { delete ui; }
+TfrmEnd::~TfrmEnd() {
+    delete ui;
+}
 
-void TfrmEnd::FormCreate() {}
+QList<TCreditLabel*> TfrmEnd::CreditLabels() const {
+    return {ui->Label1, ui->Label2,  ui->Label3,  ui->Label4,  ui->Label5,  ui->Label6,  ui->Label7,
+            ui->Label8, ui->Label11, ui->Label12, ui->Label13, ui->Label14, ui->Label10, ui->Label9};
+}
 
-void TfrmEnd::FormResize() { CentreControl(this, ui->PicShow1); }
+void TfrmEnd::FormCreate() {
+    LoadResourcePicture(QStringLiteral("aend"), ui->PicShow1->Picture());
+    ui->PicShow1->SetStyle(49);
+    // Children of the picture from now on: drawn over it in its coordinates, moving with it.
+    for (TCreditLabel* label : CreditLabels())
+        label->setParent(ui->PicShow1);
+}
 
-void TfrmEnd::FormClose(TCloseAction& action) { action = TCloseAction::caFree; }
+void TfrmEnd::FormResize() {
+    if (!ui->PicShow1) return;
+    const int left = CentreOffset(width(), ui->PicShow1->width());
+    ui->PicShow1->move(left, ui->PicShow1->y());
+    const int top = CentreOffset(height(), ui->PicShow1->height());
+    ui->PicShow1->move(ui->PicShow1->x(), top);
+}
 
-void TfrmEnd::mousePressEvent(QMouseEvent*) { Close(); }
+void TfrmEnd::FormShow() {
+    ui->PicShow1->Execute();
+    {
+        TMCI music;
+        music.PlayFile(QStringLiteral("end.mid"), EndAlias);
+    }
+    GScrollCount = 600;
+    Timer2->start();
+}
+
+void TfrmEnd::Timer2Timer() {
+    if (!ui->PicShow1) {
+        Timer2->stop();
+        return;
+    }
+    if (ui->PicShow1->Busy()) return;
+    Timer2->stop();
+    for (TCreditLabel* label : CreditLabels())
+        label->setVisible(true);
+    Timer1->start();
+}
+
+void TfrmEnd::Timer1Timer() {
+    if (GScrollCount <= 20) {
+        Timer1->stop();
+        return;
+    }
+    --GScrollCount;
+    for (TCreditLabel* label : CreditLabels())
+        label->move(label->x(), label->y() - 1);
+}
+
+void TfrmEnd::PicShow1Click() {
+    if (!ui->PicShow1) return;
+    if (ui->PicShow1->Busy()) ui->PicShow1->Stop();
+    // The lines stay the form's and go with it.
+    for (TCreditLabel* label : CreditLabels())
+        label->setParent(this);
+    delete ui->PicShow1;
+    ui->PicShow1 = nullptr;
+    Timer1->stop();
+    // Still running when the click comes during the opening transition; the picture is gone.
+    Timer2->stop();
+    TApplication::Terminate();
+    Close();
+}
+
+void TfrmEnd::FormClose(TCloseAction& action) {
+    {
+        TMCI music;
+        music.CloseAlias(EndAlias);
+    }
+    action = TCloseAction::caFree;
+}
+
+void TfrmEnd::Label6DblClick() {
+    ShowOkCancel(ContactCaption, ContactText);
+}
