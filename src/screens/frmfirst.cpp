@@ -51,7 +51,7 @@ void TfrmFirst::FormShow() {
     }
     ui->PicShow2->Execute();
     // A missing picture runs no transition and would never complete; its stage passes at once.
-    if (ui->PicShow2->Empty()) PicShow2Complete();
+    if (!ui->PicShow2->Busy()) PicShow2Complete();
 }
 
 void TfrmFirst::PicShow2Complete() {
@@ -59,7 +59,7 @@ void TfrmFirst::PicShow2Complete() {
     ui->PicShow1->setVisible(true);
     ui->PicShow1->SetColor(Qt::black);
     ui->PicShow1->Execute();
-    if (ui->PicShow1->Empty()) PicShow1Complete();
+    if (!ui->PicShow1->Busy()) PicShow1Complete();
 }
 
 void TfrmFirst::PicShow1Complete() {
