@@ -29,6 +29,9 @@ TfrmEnd::TfrmEnd(QWidget* parent)
         const int number = labels[i]->objectName().mid(5).toInt();
         labels[i]->setFont(FormFont(QStringLiteral("华文行楷"), number <= 8 ? 21 : 24));
     }
+    // The click destroys the control that was clicked, so it runs once the control's own mouse event
+    // has returned; a .ui connection cannot be queued.
+    connect(ui->PicShow1, &TPicShow::OnClick, this, &TfrmEnd::PicShow1Click, Qt::QueuedConnection);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, &TfrmEnd::Timer1Timer);

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/centring.h"
+#include "data/datamod.h"
 #include "data/pictures.h"
 #include "media/mci.h"
 #include "platform/controls/fonts.h"
@@ -76,8 +77,10 @@ void TfrmSplash::FormClose(TCloseAction& action) {
 }
 
 void TfrmSplash::Image1Progress(TProgressStage stage, int) {
-    // The clock starts when the background picture has been drawn for the first time.
-    if (stage != TProgressStage::psEnding || FEnded) return;
+    // The clock starts when the background picture has been drawn for the first time, and only then:
+    // the column must not be loaded again while its transition runs.
+    if (stage != TProgressStage::psEnding || FEnded || FStarted) return;
+    FStarted = true;
     ui->PicShow1->SetStyle(118);
     ui->PicShow1->SetThreadPriority(TThreadPriority::tpLowest);
     LoadResourcePicture(QStringLiteral("splash2"), ui->PicShow1->Picture());

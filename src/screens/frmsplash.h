@@ -42,6 +42,8 @@ private:
     Ui::TfrmSplash* ui;
     // The end routine has begun; it runs once.
     bool FEnded = false;
+    // The background has been drawn: the clock and the column have started.
+    bool FStarted = false;
     // A tick is running (its error box may be open); ticks meanwhile wait for it.
     bool FInTick = false;
 };

@@ -83,14 +83,17 @@ private Q_SLOTS:
         QCOMPARE(events, expected);
         QCOMPARE(closer.Seen, QStringList({"frmFirst", "frmSplash", "frmMain", "frmEnd"}));
         QVERIFY(backdropVisibleAtFirstShow);
-        // The disc has no db.mdb and no Part1.DLL: the connection message, then the libraries' message,
-        // once each, and the sequence still runs.
-        QCOMPARE(boxes.size(), 2);
+        // The disc has no db.mdb, no Part1.DLL and no face.txt: the connection message, then the
+        // libraries' message, once each, then the preface's file error; the sequence still runs.
+        QCOMPARE(boxes.size(), 3);
         QCOMPARE(boxes[0].Kind, TMsgKind::Information);
         QCOMPARE(boxes[0].Text,
                  QString::fromUtf8("不能连接上《Kestrova》的数据库，请确定\"DB.MDB\"在当前目前中！"));
         QCOMPARE(boxes[1].Kind, TMsgKind::Information);
         QCOMPARE(boxes[1].Text, QString::fromUtf8("不能打开《Kestrova》的支持文件“Part*.dll”!"));
+        QCOMPARE(boxes[2].Kind, TMsgKind::Error);
+        QCOMPARE(boxes[2].Text, QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                                    .arg(QDir(disc.path()).filePath(QStringLiteral("face.txt"))));
     }
 
     void creationErrorShowsErrorBoxOnce() {

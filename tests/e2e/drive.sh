@@ -31,12 +31,16 @@ pid=$!
 
 # The composition is 800 x 600 centred on a 1024 x 768 screen: left 112, top 84.
 exit_x=$((112 + 716)) exit_y=$((84 + 400))
+# The preface ends on a click on its background picture where neither its text nor its picture
+# column covers it; there the browser window has only its own background.
+bg_x=$((112 + 390)) bg_y=$((84 + 580))
 start=$(date +%s) shot=0
 while kill -0 $pid 2>/dev/null; do
   now=$(date +%s)
   if [ $((now - start)) -gt "$limit" ]; then echo "FAIL: still running after ${limit}s"; exit 1; fi
   sleep 1
   import -window root "$work/shots/$(printf %03d $shot).png" 2>/dev/null; shot=$((shot + 1))
+  xdotool mousemove $bg_x $bg_y click 1 2>/dev/null
   xdotool mousemove $exit_x $exit_y click 1 2>/dev/null
   # A message box (such as the missing-database message) is answered the way a reader would: Enter.
   xdotool key Return 2>/dev/null

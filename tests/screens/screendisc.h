@@ -4,12 +4,12 @@
 // tests run inside it with the data module created, and with a media facility that records the
 // music commands instead of playing them.
 #include "data/datamod.h"
+#include "jpeg/jpegencoder.h"
+#include "pewriter/pewriter.h"
 #include "platform/controls/messagebox.h"
 #include "platform/graphics/picture.h"
 #include "platform/mm/recordingfacility.h"
 #include "platform/picshow/picshow.h"
-#include "jpeg/jpegencoder.h"
-#include "pewriter/pewriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,10 +30,10 @@ struct TFixturePicture {
 // Every picture of the three screens, at sizes the screens may show them in.
 inline const QList<TFixturePicture>& ScreenPictures() {
     static const QList<TFixturePicture> all = {
-        {"firstbg", 800, 600, QColor(200, 40, 40)},   {"firstkavru", 200, 40, QColor(40, 200, 40)},
-        {"firsttop", 600, 50, QColor(40, 40, 200)},    {"splash", 800, 600, QColor(200, 200, 40)},
-        {"splash2", 120, 160, QColor(40, 200, 200)},   {"Splash1", 120, 160, QColor(200, 40, 200)},
-        {"author", 147, 193, QColor(250, 250, 250)},   {"aend", 800, 600, QColor(90, 60, 30)},
+        {"firstbg", 800, 600, QColor(200, 40, 40)},  {"firstkavru", 200, 40, QColor(40, 200, 40)},
+        {"firsttop", 600, 50, QColor(40, 40, 200)},  {"splash", 800, 600, QColor(200, 200, 40)},
+        {"splash2", 120, 160, QColor(40, 200, 200)}, {"Splash1", 120, 160, QColor(200, 40, 200)},
+        {"author", 147, 193, QColor(250, 250, 250)}, {"aend", 800, 600, QColor(90, 60, 30)},
     };
     return all;
 }
@@ -126,7 +126,8 @@ private:
 
 // Runs a transition to its end by stepping its frames; false when it would not end.
 inline bool RunTransition(TPicShow* p) {
-    for (int i = 0; i < 1000 && p->Busy(); ++i) p->NextFrame();
+    for (int i = 0; i < 1000 && p->Busy(); ++i)
+        p->NextFrame();
     QCoreApplication::processEvents();
     return !p->Busy();
 }

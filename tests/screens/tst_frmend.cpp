@@ -21,10 +21,13 @@ class TestFrmEnd : public QObject {
         form->FormCreate();
     }
     TPicShow* Picture() const { return form->findChild<TPicShow*>(QStringLiteral("PicShow1")); }
-    TCreditLabel* Label(int n) const { return form->findChild<TCreditLabel*>(QStringLiteral("Label%1").arg(n)); }
+    TCreditLabel* Label(int n) const {
+        return form->findChild<TCreditLabel*>(QStringLiteral("Label%1").arg(n));
+    }
     QList<TCreditLabel*> Labels() const {
         QList<TCreditLabel*> all;
-        for (int n = 1; n <= 14; ++n) all << Label(n);
+        for (int n = 1; n <= 14; ++n)
+            all << Label(n);
         return all;
     }
     // Shown, the opening transition run to its end, the lines switched visible and scrolled in.
@@ -33,10 +36,13 @@ class TestFrmEnd : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QVERIFY(RunTransition(Picture()));
         form->Timer2Timer();
-        for (int i = 0; i < 581; ++i) form->Timer1Timer();
+        for (int i = 0; i < 581; ++i)
+            form->Timer1Timer();
     }
+    // A click in the window, and what it queued.
     void ClickAt(QWidget* w, const QPoint& at) {
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, w->mapTo(form.get(), at));
+        QCoreApplication::processEvents();
     }
     // The program has ended the credits' way: control gone, lines back on the form, timers off.
     void VerifyEnded() {
@@ -44,7 +50,8 @@ class TestFrmEnd : public QObject {
         QCOMPARE(form->LastCloseAction(), TCloseAction::caFree);
         QVERIFY(TApplication::Terminated());
         QVERIFY(!Picture());
-        for (TCreditLabel* l : Labels()) QCOMPARE(l->parentWidget(), form.get());
+        for (TCreditLabel* l : Labels())
+            QCOMPARE(l->parentWidget(), form.get());
         QVERIFY(!form->Timer1->isActive());
         QVERIFY(!form->Timer2->isActive());
     }
@@ -70,7 +77,8 @@ private Q_SLOTS:
         QCOMPARE(p->size(), QSize(800, 600));
         // Put on the picture in this order; drawn over it in its coordinates.
         QList<QObject*> order;
-        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 10, 9}) order << Label(n);
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 10, 9})
+            order << Label(n);
         QList<QObject*> kids;
         for (QObject* o : p->children())
             if (qobject_cast<TCreditLabel*>(o)) kids << o;
@@ -82,10 +90,12 @@ private Q_SLOTS:
             bool Centred;
         };
         const Row rows[] = {
-            {{256, 601, 261, 23}, 21, false}, {{256, 635, 261, 23}, 21, false}, {{256, 669, 261, 23}, 21, false},
-            {{256, 704, 261, 23}, 21, false}, {{256, 738, 261, 23}, 21, false}, {{256, 772, 261, 23}, 21, false},
-            {{256, 806, 261, 23}, 21, false}, {{256, 841, 261, 23}, 21, false}, {{222, 906, 332, 20}, 24, true},
-            {{222, 940, 332, 23}, 24, true},  {{222, 1008, 332, 23}, 24, true}, {{222, 1043, 332, 23}, 24, true},
+            {{256, 601, 261, 23}, 21, false}, {{256, 635, 261, 23}, 21, false},
+            {{256, 669, 261, 23}, 21, false}, {{256, 704, 261, 23}, 21, false},
+            {{256, 738, 261, 23}, 21, false}, {{256, 772, 261, 23}, 21, false},
+            {{256, 806, 261, 23}, 21, false}, {{256, 841, 261, 23}, 21, false},
+            {{222, 906, 332, 20}, 24, true},  {{222, 940, 332, 23}, 24, true},
+            {{222, 1008, 332, 23}, 24, true}, {{222, 1043, 332, 23}, 24, true},
             {{222, 1109, 332, 23}, 24, true}, {{222, 1143, 332, 23}, 24, true},
         };
         for (int n = 1; n <= 14; ++n) {
@@ -102,8 +112,9 @@ private Q_SLOTS:
         }
         // Role words with their exact blanks and full-width colons.
         const QStringList roles = {"总 监 制 ：", "策       划：", "总       编：", "责任编辑：",
-                                   "电子编辑：", "程序设计：", "电子制作：", "技术测试："};
-        for (int n = 1; n <= 8; ++n) QVERIFY2(Label(n)->text().startsWith(roles[n - 1]), qPrintable(Label(n)->text()));
+                                   "电子编辑：",  "程序设计：",    "电子制作：",    "技术测试："};
+        for (int n = 1; n <= 8; ++n)
+            QVERIFY2(Label(n)->text().startsWith(roles[n - 1]), qPrintable(Label(n)->text()));
         QCOMPARE(Label(9)->text(), QStringLiteral("编撰"));
         QCOMPARE(Label(11)->text(), QStringLiteral("制作"));
         QCOMPARE(Label(13)->text(), QStringLiteral("出品"));
@@ -114,7 +125,8 @@ private Q_SLOTS:
         disc = std::make_unique<TScreenDisc>();
         Create();
         form->show();
-        QCOMPARE(disc->TakeCommands(), QStringList({"open end.mid alias kend", "play kend", "status kend length"}));
+        QCOMPARE(disc->TakeCommands(),
+                 QStringList({"open end.mid alias kend", "play kend", "status kend length"}));
         QVERIFY(Picture()->Busy());
         QCOMPARE(GScrollCount, 600);
         QVERIFY(form->Timer2->isActive());
@@ -127,15 +139,19 @@ private Q_SLOTS:
         QVERIFY(!form->Timer2->isActive());
         QVERIFY(form->Timer1->isActive());
         QCOMPARE(form->Timer1->interval(), 50);
-        for (TCreditLabel* l : Labels()) QVERIFY(l->isVisible());
+        for (TCreditLabel* l : Labels())
+            QVERIFY(l->isVisible());
         QList<int> tops;
-        for (TCreditLabel* l : Labels()) tops << l->y();
+        for (TCreditLabel* l : Labels())
+            tops << l->y();
 
-        for (int i = 0; i < 580; ++i) form->Timer1Timer();
+        for (int i = 0; i < 580; ++i)
+            form->Timer1Timer();
         QCOMPARE(GScrollCount, 20);
         QCOMPARE(Label(1)->y(), 21);
         QCOMPARE(Label(14)->y(), 563);
-        for (int n = 1; n <= 14; ++n) QCOMPARE(Label(n)->y(), tops[n - 1] - 580);
+        for (int n = 1; n <= 14; ++n)
+            QCOMPARE(Label(n)->y(), tops[n - 1] - 580);
         QVERIFY(form->Timer1->isActive());
         form->Timer1Timer();
         QVERIFY(!form->Timer1->isActive());
@@ -194,7 +210,8 @@ private Q_SLOTS:
         disc->Answer = cancel ? TMsgResult::Cancel : TMsgResult::Ok;
         Create();
         ShowAndScroll();
-        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, Label(6)->mapTo(form.get(), QPoint(40, 10)));
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {},
+                           Label(6)->mapTo(form.get(), QPoint(40, 10)));
         QCOMPARE(disc->Boxes.size(), 1);
         QCOMPARE(disc->Boxes[0].Kind, TMsgKind::OkCancel);
         QCOMPARE(disc->Boxes[0].Caption, QStringLiteral("联系方式"));

@@ -3,11 +3,15 @@
 #include "screendisc.h"
 #include "screens/frmfirst.h"
 
+#include "platform/controls/exception.h"
+
 #include <QApplication>
 #include <QTimer>
 
 namespace {
-TPicShow* Pic(TfrmFirst* f, const char* name) { return f->findChild<TPicShow*>(QLatin1String(name)); }
+TPicShow* Pic(TfrmFirst* f, const char* name) {
+    return f->findChild<TPicShow*>(QLatin1String(name));
+}
 } // namespace
 
 class TestFrmFirst : public QObject {
@@ -76,7 +80,8 @@ private Q_SLOTS:
         disc = std::make_unique<TScreenDisc>();
         Create();
         form->show();
-        QCOMPARE(disc->TakeCommands(), QStringList({"open first.mid alias kfirst", "play kfirst", "status kfirst length"}));
+        QCOMPARE(disc->TakeCommands(),
+                 QStringList({"open first.mid alias kfirst", "play kfirst", "status kfirst length"}));
         TPicShow* bg = Pic(form.get(), "PicShow2");
         TPicShow* strip = Pic(form.get(), "PicShow1");
         TPicShow* title = Pic(form.get(), "PicShow3");
@@ -94,7 +99,8 @@ private Q_SLOTS:
         QVERIFY(title->Busy());
         QVERIFY(form->Timer1->isActive());
 
-        for (int i = 1; i <= 4; ++i) form->Timer1Timer();
+        for (int i = 1; i <= 4; ++i)
+            form->Timer1Timer();
         QCOMPARE(GIntroTicks, 4);
         QVERIFY(form->isVisible());
         QVERIFY(form->Timer1->isActive());
@@ -141,7 +147,8 @@ private Q_SLOTS:
         QCOMPARE(Pic(form.get(), "PicShow1")->Busy(), stripRuns);
         QVERIFY(Pic(form.get(), "PicShow3")->isVisible());
         QVERIFY(form->Timer1->isActive());
-        for (int i = 0; i < 5; ++i) form->Timer1Timer();
+        for (int i = 0; i < 5; ++i)
+            form->Timer1Timer();
         QVERIFY(!form->isVisible());
     }
 
@@ -152,7 +159,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QWindow* w = form->windowHandle();
         for (const QPoint& at : {QPoint(400, 300), QPoint(330, 520), QPoint(5, 5)}) {
-            QTest::mouseClick(w, Qt::LeftButton, {}, form->mapFromGlobal(form->findChild<QWidget*>("CenterPanel")->mapToGlobal(at)));
+            QTest::mouseClick(w, Qt::LeftButton, {},
+                              form->mapFromGlobal(form->findChild<QWidget*>("CenterPanel")->mapToGlobal(at)));
             QTest::mouseDClick(w, Qt::LeftButton, {}, at);
         }
         for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})

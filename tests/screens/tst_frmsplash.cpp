@@ -56,9 +56,13 @@ private Q_SLOTS:
         QCOMPARE(GSplashPhase, 0);
         QCOMPARE(GSplashTicks, 0);
         QVERIFY(Panel2()->isHidden());
-        QCOMPARE(PictureNameOf(Image()->Picture()), QStringLiteral("splash"));
         QCOMPARE(PictureNameOf(Column()->BgPicture()), QStringLiteral("splash2"));
         QVERIFY(Column()->Empty());
+        QVERIFY(!form->Timer2->isActive());
+        // Decoding the background for its first drawing starts the clock and the column.
+        QCOMPARE(PictureNameOf(Image()->Picture()), QStringLiteral("splash"));
+        QVERIFY(form->Timer2->isActive());
+        QCOMPARE(PictureNameOf(Column()->Picture()), QStringLiteral("splash2"));
         QVERIFY(Image()->Stretch() && Image()->Center());
         QCOMPARE(Memo()->font().pixelSize(), 16);
         QCOMPARE(Memo()->font().family(), QStringLiteral("华文新魏"));
@@ -66,7 +70,6 @@ private Q_SLOTS:
         QCOMPARE(Column()->geometry(), QRect(424, 16, 366, 537));
         QCOMPARE(Author()->Step(), 100);
         QCOMPARE(Author()->Delay(), 90);
-        QVERIFY(!form->Timer2->isActive());
     }
 
     // 106 ticks from the creation colour: the phases last 22, 18, 23, 23 and 20 ticks, the colour is
@@ -169,7 +172,8 @@ private Q_SLOTS:
         Create();
         QVERIFY(!form->Timer2->isActive());
         form->show();
-        QCOMPARE(disc->TakeCommands(), QStringList({"open Splash.mid alias ksplash", "play ksplash", "status ksplash length"}));
+        QCOMPARE(disc->TakeCommands(),
+                 QStringList({"open Splash.mid alias ksplash", "play ksplash", "status ksplash length"}));
         QTRY_VERIFY(form->Timer2->isActive());
         QVERIFY(Column()->Busy());
     }
@@ -253,7 +257,8 @@ private Q_SLOTS:
         SetMessageBoxHandler([&](const TMessageBoxCall& c) {
             disc->Boxes << c;
             if (disc->Boxes.size() == 1) {
-                for (int i = 0; i < 3; ++i) form->Timer2Timer();
+                for (int i = 0; i < 3; ++i)
+                    form->Timer2Timer();
                 nested = GSplashPhase == 0 ? int(disc->Boxes.size()) : -1;
             }
             return TMsgResult::Ok;
