@@ -370,6 +370,18 @@ private Q_SLOTS:
         audio.Render(Engine(), 44100);
         QVERIFY(audio.Peak(at) > 0.05f);
         QVERIFY(!Engine().SoundPlaying()); // short: over within a second
+        QVERIFY(QDir(soundDir).removeRecursively());
+    }
+
+    // A machine without the General MIDI soundfont: every open says so; sounds still play.
+    void noSoundFont() {
+        fluid_settings_setstr(Engine().Settings(), "synth.default-soundfont",
+                              qPrintable(FDir.filePath("none.sf2")));
+        QVERIFY(!mciExecute("open tune.mid alias t"));
+        QVERIFY(!mciExecute("open tune.mid alias t"));
+        QCOMPARE(FBoxes.size(), 2);
+        QCOMPARE(FBoxes[1].Text, MciErrorText(TMciError::NoSoundFont));
+        QVERIFY(sndPlaySound("nothing.wav", SND_ASYNC));
     }
 
     // With no sound server and no sound card there is no output: nothing plays and nothing is shown.
