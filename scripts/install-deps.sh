@@ -10,7 +10,7 @@ PACKAGES=(
   mdbtools mdbtools-dev libjpeg62-turbo-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont libasound2-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fontconfig
   xvfb xauth xdotool x11-utils imagemagick sox
-  binutils-mingw-w64-i686 icoutils
+  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 icoutils
   libgtest-dev libbenchmark-dev sqlite3 libsqlite3-dev
   pulseaudio pulseaudio-utils dbus dbus-x11
   unicode-data

@@ -61,11 +61,13 @@ TItems Listing(const TResourceModule& m) {
 }
 
 // Builds a module from an .rc (or .res) file with windres and ld, as a Windows developer's makefile would.
-QString BuildWithToolchain(const QString& dir, const QString& source, const QString& name) {
-    if (Run("i686-w64-mingw32-windres", {"--preprocessor=cpp", "-i", source, "-o", name + ".o"}, dir) ==
+// `arch` is i686 (a 32-bit module) or x86_64 (PE32+).
+QString BuildWithToolchain(const QString& dir, const QString& source, const QString& name,
+                           const QString& arch = QStringLiteral("i686")) {
+    if (Run(arch + "-w64-mingw32-windres", {"--preprocessor=cpp", "-i", source, "-o", name + ".o"}, dir) ==
         "FAILED")
         return {};
-    if (Run("i686-w64-mingw32-ld", {"--dll", "-e", "0", "-s", "-o", name + ".dll", name + ".o"}, dir) ==
+    if (Run(arch + "-w64-mingw32-ld", {"--dll", "-e", "0", "-s", "-o", name + ".dll", name + ".o"}, dir) ==
         "FAILED")
         return {};
     return dir + "/" + name + ".dll";
@@ -171,8 +173,14 @@ private Q_SLOTS:
     }
 
     // A module compiled from an .rc file the usual way: lower-case names and type, several languages.
+    void toolchainModulesRead_data() {
+        QTest::addColumn<QString>("arch");
+        QTest::newRow("32-bit") << "i686";
+        QTest::newRow("64-bit") << "x86_64";
+    }
     void toolchainModulesRead() {
-        const QString dir = tmp.filePath("toolchain");
+        QFETCH(QString, arch);
+        const QString dir = tmp.filePath("toolchain-" + arch);
         QDir().mkpath(dir);
         QString rc;
         for (const auto& [name, bytes] : SampleItems()) {
@@ -182,10 +190,11 @@ private Q_SLOTS:
         rc += "LANGUAGE 4, 2\nzh jpeg \"A1.jpg\"\nLANGUAGE 9, 1\nzh jpeg \"bgImage.jpg\"\n";
         rc += "7 jpeg \"A1.jpg\"\n";
         WriteFile(dir + "/tool.rc", rc.toUtf8());
-        const QString path = BuildWithToolchain(dir, "tool.rc", "tool");
+        const QString path = BuildWithToolchain(dir, "tool.rc", "tool", arch);
         QVERIFY(!path.isEmpty());
         const auto m = TResourceModule::Load(path);
         QVERIFY(m);
+        QCOMPARE(m->Pe32Plus(), arch == "x86_64");
         for (const auto& [name, bytes] : SampleItems()) {
             const auto r = m->FindResource(u"jpeg", name);
             QVERIFY2(r, qPrintable(name));
