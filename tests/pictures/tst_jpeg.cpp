@@ -200,6 +200,21 @@ private Q_SLOTS:
         }
     }
 
+    // A fatal error while decoding (here a stream of endless scans) leaves black where nothing decoded.
+    void fatalDecodeErrorLeavesBlack() {
+        const QByteArray jpeg = EncodeJpeg(TestImage(), TJpegEncodeOptions{80, true});
+        const qsizetype sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+        const qsizetype next = jpeg.indexOf(QByteArray("\xFF\xDA", 2), sos + 2);
+        QVERIFY(sos > 0 && next > sos);
+        // The first scan again and again: each repeat is only a warning to the decoder.
+        const QByteArray bytes = jpeg.left(next) + jpeg.mid(sos, next - sos).repeated(1100) + jpeg.mid(next);
+        TJPEGImage j = Loaded(bytes);
+        const QImage& img = j.Image();
+        QCOMPARE(img.size(), QSize(96, 64));
+        QCOMPARE(j.DecodeWarning(), QStringLiteral("JPEG datastream has more than 1000 scans"));
+        QCOMPARE(QColor(img.pixel(50, 40)), QColor(Qt::black));
+    }
+
     void progressStagesOnFirstDecodeOnly() {
         TPicture picture;
         QList<QPair<TProgressStage, int>> calls;

@@ -303,10 +303,13 @@ bool TJPEGImage::Decode() {
     notify(context, TProgressStage::psStarting, 0);
     if (!*alive) return false;
 
+    // The compressed bytes are held by a local reference, so a handler that frees the image cannot
+    // free them under the decoder.
+    const QByteArray data = FData;
     QImage image(FWidth, FHeight, QImage::Format_RGB32);
     TDecodeJob job{};
-    job.Data = reinterpret_cast<const unsigned char*>(FData.constData());
-    job.Size = size_t(FData.size());
+    job.Data = reinterpret_cast<const unsigned char*>(data.constData());
+    job.Size = size_t(data.size());
     job.Width = FWidth;
     job.Height = FHeight;
     job.MemoryLimit = long(qMin<qint64>(GPixelBudget * 8 + 64 * 1024 * 1024, LONG_MAX));
@@ -325,9 +328,6 @@ bool TJPEGImage::Decode() {
         }
         return bool(*c.Alive);
     };
-    // The compressed bytes are held by a local reference, so a handler that frees the image cannot
-    // free them under the decoder.
-    const QByteArray data = FData;
     bool ok = false;
     if (image.isNull()) {
         std::snprintf(job.Message, sizeof job.Message, "Not enough memory for a %d x %d image", FWidth,

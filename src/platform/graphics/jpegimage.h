@@ -28,7 +28,8 @@ public:
     int Width() const override { return FWidth; }
     int Height() const override { return FHeight; }
     // Decodes on first use, with OnProgress stages psStarting, psRunning (one or more) and psEnding.
-    // Damage behind the header gives the rows that decoded; the rest stay black.
+    // Damage behind the header gives what decoded: a cut stream ends in grey, and the rows after a
+    // fatal error stay black.
     const QImage& Image() override;
     std::unique_ptr<TGraphic> Clone() const override;
 
