@@ -1,0 +1,30 @@
+// `kestrova-disc art SOURCE OUTDIR`: every picture the kit would draw for SOURCE, as PNG files to
+// look at while working on the art.
+#include "art/scenes.h"
+#include "disc/drawn.h"
+#include "kestrova-disc/command.h"
+#include "platform/controls/exception.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace {
+void Save(const QImage& image, const QString& path) {
+    if (!image.save(path, "PNG")) throw Exception(QStringLiteral("cannot write %1").arg(path));
+}
+
+int Run(const QStringList& args) {
+    if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc art SOURCE OUTDIR"));
+    const TDiscSource source = ReadDiscSource(args[0]);
+    const QString out = args[1];
+    if (!QDir().mkpath(out)) throw Exception(QStringLiteral("cannot create %1").arg(out));
+    for (const QString& name : art::FixedPictureNames()) Save(art::DrawFixedPicture(name), out + "/" + name + ".png");
+    Save(art::DrawViewerBanner(), out + "/viewer-banner.png");
+    for (const auto& row : source.Catalogue) Save(DrawRecordPhoto(source, row), out + "/A" + row.Tm + ".png");
+    std::printf("%d pictures in %s\n", int(art::FixedPictureNames().size() + 1 + source.Catalogue.size()),
+                out.toUtf8().constData());
+    return 0;
+}
+
+const TDiscCommandRegistrar reg({"art", "art SOURCE OUTDIR", "draw the pictures of a source as PNG files", Run});
+} // namespace

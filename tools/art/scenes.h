@@ -1,0 +1,22 @@
+#pragma once
+// The fixed pictures of the sample disc, each sized for the place the program shows it: the browser
+// window's background and picture-pane ground, the view-mode marker bars, the intro's background,
+// strip and title band, the preface's background, picture column and author's picture, the credits
+// picture, and the document viewer's banner.
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace art {
+
+// The names the program loads from module 1 ("splash2" and "Splash2" are one picture).
+QStringList FixedPictureNames();
+// The size a fixed picture is drawn at (an invalid size for a name that is not one).
+QSize FixedPictureSize(const QString& name);
+// Throws Exception for a name that is not a fixed picture. Names are matched without regard to case.
+QImage DrawFixedPicture(const QString& name);
+// The document viewer's 800 x 81 banner: a dark blue bar with a thin light frame and no text.
+QImage DrawViewerBanner();
+
+} // namespace art

@@ -1,0 +1,25 @@
+#pragma once
+// The catalogue's editable source: a UTF-8 CSV with the header id,dl,xl,ym,bh,ld,wm,tm (columns in
+// any order), one record a line, fields quoted as usual when they hold commas or quotes.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TCatalogueRow {
+    int Line = 0; // in the source, for messages
+    int Id = 0;
+    QString Dl, Xl, Ym;
+    QString Bh; // empty: counted from the name when the disc is built
+    QString Ld, Wm, Tm;
+};
+
+struct TCsvRow {
+    int Line = 0; // where the record starts
+    QStringList Fields;
+};
+// The records of a CSV text, blank lines skipped; throws Exception naming the line of an unclosed quote.
+QList<TCsvRow> ParseCsv(const QString& text, const QString& sourceName);
+// Reads and checks the catalogue source: every column present, ids whole and unique, bh empty or a
+// whole number, ym and tm present, and the rows of one category together in id order (the
+// catalogue tree starts a node whenever a category changes). Rows come back sorted by id.
+QList<TCatalogueRow> ReadCatalogueCsv(const QString& path);

@@ -1,0 +1,58 @@
+#include "disc/source.h"
+
+#include "art/specimen.h"
+#include "platform/controls/exception.h"
+#include "platform/ini/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+bool Yes(const QString& v) {
+    const QString s = v.trimmed().toLower();
+    return s == "yes" || s == "1" || s == "true" || s == "on";
+}
+
+QHash<QString, TSpecimenHint> ReadSpecimens(const QString& path) {
+    QHash<QString, TSpecimenHint> out;
+    QFile f(path);
+    if (!f.exists()) return out;
+    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    const QList<TCsvRow> rows = ParseCsv(QString::fromUtf8(f.readAll()), QStringLiteral("specimens.csv"));
+    const QStringList kinds = art::SpecimenKinds();
+    for (int i = 1; i < rows.size(); ++i) {
+        const QStringList& r = rows[i].Fields;
+        auto fail = [&](const QString& what) {
+            throw Exception(QStringLiteral("specimens.csv, line %1: %2").arg(rows[i].Line).arg(what));
+        };
+        if (r.size() < 2) fail(QStringLiteral("needs at least the name and the kind"));
+        TSpecimenHint h;
+        h.Kind = r[1].trimmed();
+        if (!h.Kind.isEmpty() && !kinds.contains(h.Kind))
+            fail(QStringLiteral("unknown kind \"%1\" (known: %2)").arg(h.Kind, kinds.join(", ")));
+        if (r.size() > 2 && !r[2].trimmed().isEmpty()) {
+            h.Colour = QColor::fromString(r[2].trimmed());
+            if (!h.Colour.isValid()) fail(QStringLiteral("\"%1\" is not a colour").arg(r[2]));
+        }
+        if (r.size() > 3 && !r[3].trimmed().isEmpty()) {
+            h.Shade = QColor::fromString(r[3].trimmed());
+            if (!h.Shade.isValid()) fail(QStringLiteral("\"%1\" is not a colour").arg(r[3]));
+        }
+        out.insert(r[0].trimmed(), h);
+    }
+    return out;
+}
+} // namespace
+
+TDiscSource ReadDiscSource(const QString& dir) {
+    if (!QFileInfo(dir).isDir()) throw Exception(QStringLiteral("%1 is not a folder").arg(dir));
+    TDiscSource s;
+    s.Dir = QDir(dir).absolutePath();
+    s.Catalogue = ReadCatalogueCsv(s.Dir + "/catalogue.csv");
+    const TIniFile ini(s.Dir + "/disc.ini");
+    s.DrawMissingPictures = Yes(ini.ReadString("Build", "DrawMissingPictures", "no"));
+    s.ComposeMissingMusic = Yes(ini.ReadString("Build", "ComposeMissingMusic", "no"));
+    s.Specimens = ReadSpecimens(s.Dir + "/art/specimens.csv");
+    return s;
+}

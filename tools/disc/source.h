@@ -1,0 +1,32 @@
+#pragma once
+// A disc's editable source folder, as `kestrova-disc build` reads it:
+//   catalogue.csv            the catalogue (see cataloguecsv.h)
+//   pictures/                pictures by name: NAME.jpg kept as it is, NAME.png (or another format) encoded
+//   Property/, cy/           annotation and key-point pages, UTF-8 HTML
+//   sx.htm, xz.htm           the fallback pages, UTF-8 HTML
+//   face.txt, author.txt     the preface texts, UTF-8
+//   music/                   first.mid, Splash.mid, main.mid, end.mid, chimes.wav
+//   Color.ini                optional, copied as it is
+//   disc.ini                 optional: [Build] DrawMissingPictures=yes, ComposeMissingMusic=yes
+//   art/specimens.csv        optional: ym,kind,colour,shade for the drawn photographs
+#include "disc/cataloguecsv.h"
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+
+struct TSpecimenHint {
+    QString Kind;
+    QColor Colour, Shade;
+};
+
+struct TDiscSource {
+    QString Dir;
+    QList<TCatalogueRow> Catalogue;
+    bool DrawMissingPictures = false;
+    bool ComposeMissingMusic = false;
+    QHash<QString, TSpecimenHint> Specimens; // by drug name
+};
+
+// Throws Exception for a missing folder, a bad catalogue or a bad specimens list.
+TDiscSource ReadDiscSource(const QString& dir);
