@@ -13,7 +13,7 @@ PACKAGES=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 icoutils
   libgtest-dev libbenchmark-dev sqlite3 libsqlite3-dev
   pulseaudio pulseaudio-utils dbus dbus-x11
-  unicode-data
+  unicode-data libbz2-dev
   ibus ibus-libpinyin ibus-table-wubi
   fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
   fp-units-db mrtg-contrib

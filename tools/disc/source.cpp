@@ -52,7 +52,6 @@ TDiscSource ReadDiscSource(const QString& dir) {
     s.Catalogue = ReadCatalogueCsv(s.Dir + "/catalogue.csv");
     const TIniFile ini(s.Dir + "/disc.ini");
     s.DrawMissingPictures = Yes(ini.ReadString("Build", "DrawMissingPictures", "no"));
-    s.ComposeMissingMusic = Yes(ini.ReadString("Build", "ComposeMissingMusic", "no"));
     s.Specimens = ReadSpecimens(s.Dir + "/art/specimens.csv");
     return s;
 }

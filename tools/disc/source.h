@@ -5,9 +5,10 @@
 //   Property/, cy/           annotation and key-point pages, UTF-8 HTML
 //   sx.htm, xz.htm           the fallback pages, UTF-8 HTML
 //   face.txt, author.txt     the preface texts, UTF-8
-//   music/                   first.mid, Splash.mid, main.mid, end.mid, chimes.wav
+//   music/                   first.mid, Splash.mid, main.mid, end.mid (each as NAME.mid, or as a score
+//                            NAME.score that the build renders), chimes.wav (else the kit's own chime)
 //   Color.ini                optional, copied as it is
-//   disc.ini                 optional: [Build] DrawMissingPictures=yes, ComposeMissingMusic=yes
+//   disc.ini                 optional: [Build] DrawMissingPictures=yes (the kit draws what pictures/ lacks)
 //   art/specimens.csv        optional: ym,kind,colour,shade for the drawn photographs
 #include "disc/cataloguecsv.h"
 
@@ -24,7 +25,6 @@ struct TDiscSource {
     QString Dir;
     QList<TCatalogueRow> Catalogue;
     bool DrawMissingPictures = false;
-    bool ComposeMissingMusic = false;
     QHash<QString, TSpecimenHint> Specimens; // by drug name
 };
 

@@ -1,0 +1,352 @@
+#include "disc/build.h"
+
+#include "art/scenes.h"
+#include "data/pictures.h"
+#include "disc/drawn.h"
+#include "disc/gbk.h"
+#include "disc/jpegcheck.h"
+#include "disc/source.h"
+#include "disc/unihan.h"
+#include "jpeg/jpegencoder.h"
+#include "kestrova-disc/command.h"
+#include "mdbwriter/mdbwriter.h"
+#include "midi/chime.h"
+#include "midi/musicscore.h"
+#include "midi/wavewriter.h"
+#include "pewriter/picturelibraries.h"
+#include "platform/controls/exception.h"
+#include "platform/fs/contentpath.h"
+#include "platform/ini/inifile.h"
+#include "platform/ini/strtoint.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+#include <cstdio>
+
+QStringList DiscMusicFiles() { return {"first.mid", "Splash.mid", "main.mid", "end.mid"}; }
+QStringList DiscTextFiles() { return {"face.txt", "author.txt"}; }
+
+QString KeyPointsName(const QString& wm) {
+    QString name = wm;
+    const qsizetype at = name.indexOf(QLatin1Char('w'), 0, Qt::CaseInsensitive);
+    if (at >= 0) name[at] = QLatin1Char('x');
+    return name;
+}
+
+namespace {
+
+const int kJpegQuality = 90;
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        throw Exception(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+}
+
+// An existing path under `dir` for `name`, found without regard to case; empty when there is none.
+QString Existing(const QString& dir, const QString& name) {
+    const QString p = FindContentPath(dir, name);
+    return QFileInfo::exists(p) ? p : QString();
+}
+
+// OUT may be replaced only when it is nothing yet, an empty folder, or a disc built before.
+void CheckReplaceable(const QString& out) {
+    const QFileInfo info(out);
+    if (!info.exists()) return;
+    if (!info.isDir()) throw Exception(QStringLiteral("%1 exists and is not a folder").arg(out));
+    const QDir dir(out);
+    if (dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) return;
+    if (!Existing(out, "db.mdb").isEmpty() || !Existing(out, "Part1.DLL").isEmpty()) return;
+    throw Exception(QStringLiteral("%1 exists and holds something that is not a disc; not replacing it").arg(out));
+}
+
+class TBuilder {
+public:
+    TBuilder(const TDiscSource& source, const QString& dir, TBuildReport& report)
+        : FSource(source), FDir(dir), FReport(report) {}
+
+    void Run() {
+        WriteCatalogue();
+        WritePictures();
+        WritePages();
+        WriteTexts();
+        WriteMusic();
+        WriteColour();
+    }
+
+private:
+    void Warn(const QString& text) { FReport.Warnings.append(text); }
+    QString Src(const QString& name) const { return Existing(FSource.Dir, name); }
+
+    void WriteCatalogue() {
+        const bool needStrokes = std::any_of(FSource.Catalogue.begin(), FSource.Catalogue.end(),
+                                             [](const TCatalogueRow& r) { return r.Bh.isEmpty(); });
+        TStrokeTable strokes;
+        if (needStrokes) strokes = TStrokeTable::Load();
+        QList<QList<QVariant>> rows;
+        for (const TCatalogueRow& r : FSource.Catalogue) {
+            int bh = 0;
+            if (r.Bh.isEmpty()) {
+                try {
+                    bh = strokes.NameStrokes(r.Ym);
+                } catch (const Exception& e) {
+                    throw Exception(QStringLiteral("catalogue.csv, line %1: %2; give bh yourself").arg(r.Line).arg(e.Message()));
+                }
+            } else {
+                bh = r.Bh.toInt();
+            }
+            rows.append({r.Id, r.Dl, r.Xl, r.Ym, bh, r.Ld, r.Wm, r.Tm});
+        }
+        try {
+            WriteCatalogueMdb(FDir + "/db.mdb", rows);
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("db.mdb: %1").arg(e.Message()));
+        }
+        FReport.Records = int(rows.size());
+    }
+
+    // The pictures of pictures/, by name without regard to case (as the libraries match them).
+    QMap<QString, QPair<QString, QString>> SourcePictures() const {
+        QMap<QString, QPair<QString, QString>> found; // lower-case name -> (name, path)
+        const QString dir = Src("pictures");
+        if (dir.isEmpty()) return found;
+        QFileInfoList files = QDir(dir).entryInfoList(QDir::Files);
+        std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+            return a.fileName().compare(b.fileName(), Qt::CaseSensitive) < 0;
+        });
+        for (const QFileInfo& f : files) {
+            const QString name = f.completeBaseName();
+            if (name.isEmpty()) continue;
+            const QString key = name.toLower();
+            if (found.contains(key))
+                throw Exception(QStringLiteral("pictures/%1 and pictures/%2 are the same picture (names do not heed case)")
+                                    .arg(QFileInfo(found[key].second).fileName(), f.fileName()));
+            found.insert(key, {name, f.filePath()});
+        }
+        return found;
+    }
+
+    static QByteArray PictureBytes(const QString& path) {
+        const QString file = QStringLiteral("pictures/") + QFileInfo(path).fileName();
+        const QString ext = QFileInfo(path).suffix().toLower();
+        if (ext == "jpg" || ext == "jpeg") {
+            // JPEG pictures go in as they are, so they must be sound.
+            const QByteArray bytes = ReadAll(path);
+            const QString problem = JpegProblem(bytes);
+            if (!problem.isEmpty()) throw Exception(QStringLiteral("%1 is not a sound JPEG image: %2").arg(file, problem));
+            return bytes;
+        }
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        if (image.isNull()) throw Exception(QStringLiteral("%1 cannot be read as a picture: %2").arg(file, reader.errorString()));
+        return EncodeJpeg(image, kJpegQuality);
+    }
+
+    void WritePictures() {
+        const auto source = SourcePictures();
+        QMap<QString, QByteArray> pictures;
+        QSet<QString> taken; // lower-case names already placed
+        auto add = [&](const QString& name, const QByteArray& bytes) {
+            pictures.insert(name, bytes);
+            taken.insert(name.toLower());
+        };
+        for (auto it = source.begin(); it != source.end(); ++it) add(it->first, PictureBytes(it->second));
+        // Every fixed picture, then every record's photograph.
+        for (const QString& name : art::FixedPictureNames()) {
+            if (taken.contains(name.toLower())) continue;
+            if (FSource.DrawMissingPictures) {
+                add(name, EncodeJpeg(art::DrawFixedPicture(name), kJpegQuality));
+                ++FReport.Drawn;
+            } else {
+                Warn(QStringLiteral("picture \"%1\" is missing from pictures/").arg(name));
+            }
+        }
+        for (const TCatalogueRow& r : FSource.Catalogue) {
+            const QString name = "A" + r.Tm;
+            try {
+                (void)PictureLibraryIndex(name);
+            } catch (const Exception& e) {
+                throw Exception(QStringLiteral("catalogue.csv, line %1: the picture key \"%2\" cannot be routed to a library (%3)")
+                                    .arg(r.Line).arg(r.Tm, e.Message()));
+            }
+            if (taken.contains(name.toLower())) continue;
+            if (FSource.DrawMissingPictures) {
+                add(name, EncodeJpeg(DrawRecordPhoto(FSource, r), kJpegQuality));
+                ++FReport.Drawn;
+            } else {
+                Warn(QStringLiteral("catalogue.csv, line %1: the photograph %2 of %3 is missing from pictures/").arg(r.Line).arg(name, r.Ym));
+            }
+        }
+        WritePictureLibraries(FDir, pictures);
+        FReport.Pictures = int(pictures.size());
+    }
+
+    void ConvertFolder(const QString& folder) {
+        const QString from = Src(folder);
+        if (from.isEmpty()) return;
+        const QString to = FDir + "/" + folder;
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString rel = QDir(from).relativeFilePath(path);
+            const QString target = to + "/" + rel;
+            if (!QDir().mkpath(QFileInfo(target).absolutePath())) throw Exception(QStringLiteral("cannot create %1").arg(target));
+            const QString suffix = QFileInfo(path).suffix().toLower();
+            if (suffix == "htm" || suffix == "html") {
+                WriteAll(target, GbkPage(ReadAll(path), folder + "/" + rel));
+                ++FReport.Pages;
+            } else {
+                WriteAll(target, ReadAll(path)); // pictures or style sheets a page uses
+            }
+        }
+    }
+
+    void WritePages() {
+        ConvertFolder("Property");
+        ConvertFolder("cy");
+        for (const QString& name : {QStringLiteral("sx.htm"), QStringLiteral("xz.htm")}) {
+            const QString path = Src(name);
+            if (path.isEmpty()) {
+                Warn(QStringLiteral("the fallback page %1 is missing").arg(name));
+                continue;
+            }
+            WriteAll(FDir + "/" + name, GbkPage(ReadAll(path), name));
+            ++FReport.Pages;
+        }
+        for (const TCatalogueRow& r : FSource.Catalogue) {
+            if (Existing(FDir, "Property/" + r.Wm + ".htm").isEmpty())
+                Warn(QStringLiteral("catalogue.csv, line %1: no annotation page Property/%2.htm for %3 (the fallback page will show)")
+                         .arg(r.Line).arg(r.Wm, r.Ym));
+            if (Existing(FDir, "cy/" + KeyPointsName(r.Wm) + ".htm").isEmpty())
+                Warn(QStringLiteral("catalogue.csv, line %1: no key-points page cy/%2.htm for %3 (the fallback page will show)")
+                         .arg(r.Line).arg(KeyPointsName(r.Wm), r.Ym));
+        }
+    }
+
+    void WriteTexts() {
+        for (const QString& name : DiscTextFiles()) {
+            const QString path = Src(name);
+            if (path.isEmpty()) {
+                Warn(QStringLiteral("the preface text %1 is missing").arg(name));
+                continue;
+            }
+            QString text = DecodeUtf8(ReadAll(path), name);
+            // Windows line ends, as the disc's texts always had.
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            WriteAll(FDir + "/" + name, EncodeGbk(text, name));
+        }
+    }
+
+    void WriteMusic() {
+        const QString music = Src("music");
+        for (const QString& file : DiscMusicFiles()) {
+            const QString stem = QFileInfo(file).completeBaseName();
+            const QString mid = music.isEmpty() ? QString() : Existing(music, file);
+            const QString score = music.isEmpty() ? QString() : Existing(music, stem + ".score");
+            if (!mid.isEmpty()) {
+                const QByteArray bytes = ReadAll(mid);
+                if (!bytes.startsWith("MThd")) throw Exception(QStringLiteral("music/%1 is not a MIDI file").arg(file));
+                WriteAll(FDir + "/" + file, bytes);
+            } else if (!score.isEmpty()) {
+                try {
+                    ReadScore(DecodeUtf8(ReadAll(score), stem + ".score")).Save(FDir + "/" + file);
+                } catch (const Exception& e) {
+                    throw Exception(QStringLiteral("music/%1.score, %2").arg(stem, e.Message()));
+                }
+            } else {
+                Warn(QStringLiteral("the music %1 is missing (neither music/%1 nor music/%2.score)").arg(file, stem));
+            }
+        }
+        // The chime: the source's own, or the kit's bell.
+        const QString chime = music.isEmpty() ? QString() : Existing(music, "chimes.wav");
+        if (!chime.isEmpty()) {
+            const QByteArray bytes = ReadAll(chime);
+            if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") throw Exception(QStringLiteral("music/chimes.wav is not a WAV file"));
+            WriteAll(FDir + "/chimes.wav", bytes);
+        } else {
+            SaveWave16(FDir + "/chimes.wav", ChimeSound(44100), {}, 44100);
+        }
+    }
+
+    void WriteColour() {
+        const QString path = Src("Color.ini");
+        if (path.isEmpty()) return;
+        const TIniFile ini(path);
+        for (const QString& key : {QStringLiteral("R"), QStringLiteral("G"), QStringLiteral("B")}) {
+            const QString v = ini.ReadString("HTML BackgroundColor", key, QString());
+            if (v.isEmpty()) continue;
+            int value = 0;
+            if (!TryStrToInt(v, value)) throw Exception(QStringLiteral("Color.ini: %1=%2 is not an integer").arg(key, v));
+            if (value < 0 || value > 255) throw Exception(QStringLiteral("Color.ini: %1=%2 is outside 0 to 255").arg(key, v));
+        }
+        WriteAll(FDir + "/Color.ini", ReadAll(path));
+    }
+
+    const TDiscSource& FSource;
+    QString FDir;
+    TBuildReport& FReport;
+};
+
+} // namespace
+
+TBuildReport BuildDisc(const QString& sourceDir, const QString& outDir) {
+    const TDiscSource source = ReadDiscSource(sourceDir);
+    const QString out = QDir::cleanPath(QFileInfo(outDir).absoluteFilePath());
+    if (out == source.Dir || out.startsWith(source.Dir + "/") || source.Dir.startsWith(out + "/"))
+        throw Exception(QStringLiteral("the disc folder must lie outside the source folder"));
+    CheckReplaceable(out);
+    const QString parent = QFileInfo(out).absolutePath();
+    if (!QDir().mkpath(parent)) throw Exception(QStringLiteral("cannot create %1").arg(parent));
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString work = out + ".building-" + pid;
+    QDir(work).removeRecursively();
+    if (!QDir().mkpath(work)) throw Exception(QStringLiteral("cannot create %1").arg(work));
+    TBuildReport report;
+    try {
+        TBuilder(source, work, report).Run();
+    } catch (...) {
+        QDir(work).removeRecursively();
+        throw;
+    }
+    // Put the finished disc in place of the old one.
+    const QString old = out + ".old-" + pid;
+    if (QFileInfo::exists(out) && !QDir().rename(out, old)) {
+        QDir(work).removeRecursively();
+        throw Exception(QStringLiteral("cannot move the old %1 aside").arg(out));
+    }
+    if (!QDir().rename(work, out)) {
+        QDir().rename(old, out);
+        QDir(work).removeRecursively();
+        throw Exception(QStringLiteral("cannot put the new disc in place of %1").arg(out));
+    }
+    QDir(old).removeRecursively();
+    return report;
+}
+
+namespace {
+int Build(const QStringList& args) {
+    if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc build SOURCE OUT"));
+    const TBuildReport r = BuildDisc(args[0], args[1]);
+    for (const QString& w : r.Warnings) std::fprintf(stderr, "warning: %s\n", w.toUtf8().constData());
+    std::printf("%s: %d records, %d pictures (%d drawn), %d pages\n", args[1].toUtf8().constData(), r.Records,
+                r.Pictures, r.Drawn, r.Pages);
+    return 0;
+}
+
+const TDiscCommandRegistrar reg({"build", "build SOURCE OUT", "build a disc folder from its sources", Build});
+} // namespace

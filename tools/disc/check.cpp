@@ -1,0 +1,285 @@
+#include "disc/check.h"
+
+#include "art/scenes.h"
+#include "data/datamod.h"
+#include "data/pictures.h"
+#include "disc/build.h"
+#include "disc/gbk.h"
+#include "disc/jpegcheck.h"
+#include "disc/unihan.h"
+#include "kestrova-disc/command.h"
+#include "platform/controls/exception.h"
+#include "platform/controls/messagebox.h"
+#include "platform/fs/contentpath.h"
+#include "platform/ini/inifile.h"
+#include "platform/ini/strtoint.h"
+#include "platform/jet/ado.h"
+#include "platform/pe/resourcemodule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct TRecord {
+    int Number = 0; // 1-based, in id order
+    QString Dl, Xl, Ym, Bh, Wm, Tm;
+    QString Label() const { return QStringLiteral("record %1 (%2)").arg(Number).arg(Ym); }
+};
+
+class TChecker {
+public:
+    explicit TChecker(const QString& dir) : FDir(QDir(dir).absolutePath()) {}
+
+    QStringList Run() {
+        if (!QFileInfo(FDir).isDir()) return {QStringLiteral("%1 is not a folder").arg(FDir)};
+        ReadCatalogue();
+        CheckCategories();
+        CheckStrokes();
+        OpenLibraries();
+        CheckFixedPictures();
+        CheckRecords();
+        CheckFallbackPages();
+        CheckTexts();
+        CheckMusic();
+        CheckColour();
+        return FFindings;
+    }
+
+private:
+    void Find(const QString& text) { FFindings.append(text); }
+    QString File(const QString& name) const { return AppFile(FDir, name); }
+    bool Exists(const QString& name) const { return QFileInfo(File(name)).isFile(); }
+    QByteArray Read(const QString& name) const {
+        QFile f(File(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Through the program's own data module, so the disc is read as the program reads it.
+    void ReadCatalogue() {
+        if (!Exists("db.mdb")) {
+            Find(QStringLiteral("db.mdb is missing: the program starts with an empty catalogue"));
+            return;
+        }
+        TDataMod dm;
+        dm.AppDir = AppDirFromCurrentPath(FDir);
+        QString box;
+        SetMessageBoxHandler([&box](const TMessageBoxCall& call) {
+            box = call.Text;
+            return TMsgResult::Ok;
+        });
+        dm.ConnectCatalogue();
+        SetMessageBoxHandler({});
+        if (!dm.ADOConn->Connected()) {
+            Find(QStringLiteral("db.mdb cannot be opened as a database: the program shows \"%1\"").arg(box));
+            return;
+        }
+        try {
+            dm.qryYM->Open();
+            int n = 0;
+            for (dm.qryYM->First(); !dm.qryYM->Eof(); dm.qryYM->Next()) {
+                TRecord r;
+                r.Number = ++n;
+                r.Dl = dm.qryYM->Fields(0);
+                r.Xl = dm.qryYM->Fields(1);
+                r.Ym = dm.qryYM->Fields(2);
+                r.Bh = dm.qryYM->Fields(3);
+                r.Wm = dm.qryYM->Fields(5);
+                r.Tm = dm.qryYM->Fields(6);
+                FRecords.append(r);
+            }
+        } catch (const Exception& e) {
+            Find(QStringLiteral("db.mdb: the catalogue query fails: %1").arg(e.Message()));
+            return;
+        }
+        if (FRecords.isEmpty()) Find(QStringLiteral("db.mdb: the catalogue holds no records"));
+    }
+
+    void CheckCategories() {
+        QSet<QString> closedDl, closedXl;
+        for (int i = 1; i < FRecords.size(); ++i) {
+            const TRecord& prev = FRecords[i - 1];
+            const TRecord& r = FRecords[i];
+            if (r.Dl != prev.Dl) {
+                closedDl.insert(prev.Dl);
+                if (closedDl.contains(r.Dl))
+                    Find(QStringLiteral("%1: major category \"%2\" comes back after other records; the tree shows it twice")
+                             .arg(r.Label(), r.Dl));
+            }
+            if (r.Dl != prev.Dl || r.Xl != prev.Xl) {
+                closedXl.insert(prev.Dl + '\n' + prev.Xl);
+                if (r.Dl == prev.Dl && closedXl.contains(r.Dl + '\n' + r.Xl))
+                    Find(QStringLiteral("%1: minor category \"%2\" comes back after other records; the tree shows it twice")
+                             .arg(r.Label(), r.Xl));
+            }
+        }
+    }
+
+    // A stroke count that is not the name's own makes the stroke search miss the drug.
+    void CheckStrokes() {
+        if (FRecords.isEmpty()) return;
+        std::optional<TStrokeTable> table;
+        try {
+            table = TStrokeTable::Load();
+        } catch (const Exception&) {
+            return; // without Unihan data there is nothing to compare with
+        }
+        for (const TRecord& r : FRecords) {
+            int strokes = 0;
+            try {
+                strokes = table->NameStrokes(r.Ym);
+            } catch (const Exception&) {
+                continue; // a name outside Unihan: leave it to the publisher
+            }
+            if (r.Bh != QString::number(strokes))
+                Find(QStringLiteral("%1: bh is \"%2\" but the name has %3 strokes; the stroke search will not find it")
+                         .arg(r.Label(), r.Bh)
+                         .arg(strokes));
+        }
+    }
+
+    void OpenLibraries() {
+        for (int i = 1; i <= 4; ++i) FLibraries[size_t(i - 1)] = TResourceModule::Load(File(PictureLibraryFileName(i)));
+        if (!FLibraries[0]) Find(QStringLiteral("Part1.DLL is missing or not a resource module: the program shows no pictures"));
+    }
+
+    // The bytes of a picture, or a finding saying why there are none. `what` names the picture.
+    std::optional<QByteArrayView> Picture(const QString& name, const QString& what) {
+        int index = 0;
+        try {
+            index = PictureLibraryIndex(name);
+        } catch (const Exception& e) {
+            Find(QStringLiteral("%1: the picture name %2 cannot be routed to a library (%3)").arg(what, name, e.Message()));
+            return std::nullopt;
+        }
+        const TResourceModule* lib = FLibraries[size_t(index - 1)].get();
+        if (!lib) {
+            // One finding for a whole missing library, not one for each of its pictures.
+            if (index > 1 && !FReportedMissing.contains(index)) {
+                FReportedMissing.insert(index);
+                Find(QStringLiteral("%1 is missing or not a resource module: the photographs routed to it cannot show")
+                         .arg(PictureLibraryFileName(index)));
+            }
+            return std::nullopt;
+        }
+        const auto bytes = lib->FindResource(u"jpeg", name);
+        if (!bytes) {
+            Find(QStringLiteral("%1: picture %2 is missing from %3").arg(what, name, PictureLibraryFileName(index)));
+            return std::nullopt;
+        }
+        const QString problem = JpegProblem(*bytes);
+        if (!problem.isEmpty()) {
+            Find(QStringLiteral("%1: picture %2 in %3 is not a valid JPEG image (%4)")
+                     .arg(what, name, PictureLibraryFileName(index), problem));
+            return std::nullopt;
+        }
+        return bytes;
+    }
+
+    void CheckFixedPictures() {
+        if (!FLibraries[0]) return;
+        for (const QString& name : art::FixedPictureNames()) (void)Picture(name, QStringLiteral("fixed picture"));
+    }
+
+    void CheckPage(const QString& name, const QString& what) {
+        const QByteArray page = Read(name);
+        const QString charset = DeclaredCharset(page);
+        QString where;
+        if (charset == "utf-8" || charset == "utf8") {
+            try {
+                (void)DecodeUtf8(page, name);
+            } catch (const Exception&) {
+                Find(QStringLiteral("%1 %2 declares UTF-8 but is not valid UTF-8").arg(what, name));
+            }
+        } else if ((charset.isEmpty() || charset == "gbk" || charset == "gb2312" || charset == "gb18030") &&
+                   !IsValidGbk(page, &where)) {
+            Find(QStringLiteral("%1 %2 is not valid GBK (%3)").arg(what, name, where));
+        }
+    }
+
+    void CheckRecords() {
+        for (const TRecord& r : FRecords) {
+            (void)Picture("A" + r.Tm, r.Label());
+            const QString annotation = "Property/" + r.Wm + ".htm";
+            const QString keyPoints = "cy/" + KeyPointsName(r.Wm) + ".htm";
+            if (!Exists(annotation))
+                Find(QStringLiteral("%1: the annotation page %2 is missing (the fallback page shows)").arg(r.Label(), annotation));
+            else
+                CheckPage(annotation, r.Label() + QStringLiteral(": the annotation page"));
+            if (!Exists(keyPoints))
+                Find(QStringLiteral("%1: the key-points page %2 is missing (the fallback page shows)").arg(r.Label(), keyPoints));
+            else
+                CheckPage(keyPoints, r.Label() + QStringLiteral(": the key-points page"));
+        }
+    }
+
+    void CheckFallbackPages() {
+        for (const QString& name : {QStringLiteral("sx.htm"), QStringLiteral("xz.htm")}) {
+            if (!Exists(name)) Find(QStringLiteral("the fallback page %1 is missing").arg(name));
+            else CheckPage(name, QStringLiteral("the fallback page"));
+        }
+    }
+
+    void CheckTexts() {
+        for (const QString& name : DiscTextFiles()) {
+            if (!Exists(name)) {
+                Find(QStringLiteral("%1 is missing: the preface shows the file error").arg(name));
+                continue;
+            }
+            QString where;
+            if (!IsValidGbk(Read(name), &where)) Find(QStringLiteral("%1 is not valid GBK (%2)").arg(name, where));
+        }
+    }
+
+    void CheckMusic() {
+        for (const QString& name : DiscMusicFiles()) {
+            if (!Exists(name)) Find(QStringLiteral("the music %1 is missing").arg(name));
+            else if (!Read(name).startsWith("MThd")) Find(QStringLiteral("the music %1 is not a MIDI file").arg(name));
+        }
+        if (!Exists("chimes.wav")) {
+            Find(QStringLiteral("chimes.wav is missing: the program plays its default sound instead"));
+        } else {
+            const QByteArray wav = Read("chimes.wav");
+            if (!wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE") Find(QStringLiteral("chimes.wav is not a WAV file"));
+        }
+    }
+
+    void CheckColour() {
+        if (!Exists("Color.ini")) return;
+        const TIniFile ini(File("Color.ini"));
+        const std::array<std::pair<const char*, int>, 3> keys{{{"R", 224}, {"G", 169}, {"B", 220}}};
+        for (const auto& [key, fallback] : keys) {
+            const QString v = ini.ReadString("HTML BackgroundColor", key, QString());
+            if (v.isEmpty()) continue;
+            int value = 0;
+            if (!TryStrToInt(v, value))
+                Find(QStringLiteral("Color.ini: %1=%2 is not an integer (the program uses %3)").arg(key, v).arg(fallback));
+            else if (value < 0 || value > 255)
+                Find(QStringLiteral("Color.ini: %1=%2 is outside 0 to 255 (the program uses %3)").arg(key, v).arg(value & 0xFF));
+        }
+    }
+
+    QString FDir;
+    QList<TRecord> FRecords;
+    std::array<std::unique_ptr<TResourceModule>, 4> FLibraries;
+    QSet<int> FReportedMissing;
+    QStringList FFindings;
+};
+
+int Check(const QStringList& args) {
+    if (args.size() != 1) throw Exception(QStringLiteral("usage: kestrova-disc check DIR"));
+    const QStringList findings = CheckDisc(args[0]);
+    for (const QString& f : findings) std::printf("%s\n", f.toUtf8().constData());
+    return findings.isEmpty() ? 0 : 1;
+}
+
+const TDiscCommandRegistrar reg({"check", "check DIR", "report what on a disc the program would trip over", Check});
+} // namespace
+
+QStringList CheckDisc(const QString& dir) { return TChecker(dir).Run(); }

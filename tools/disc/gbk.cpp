@@ -1,0 +1,111 @@
+#include "disc/gbk.h"
+
+#include "platform/controls/exception.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
+
+QByteArray EncodeGbk(const QString& text, const QString& where) {
+    QStringEncoder enc("GBK");
+    const QByteArray out = enc.encode(text);
+    if (!enc.hasError()) return out;
+    // Find the first character GBK has no code for, to say where it is.
+    int line = 1;
+    const QList<uint> ucs4 = text.toUcs4();
+    for (const uint cp : ucs4) {
+        if (cp == '\n') ++line;
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+        QStringEncoder e("GBK");
+        (void)e.encode(one);
+        if (e.hasError())
+            throw Exception(QStringLiteral("%1, line %2: \"%3\" (U+%4) has no GBK code")
+                                .arg(where)
+                                .arg(line)
+                                .arg(one)
+                                .arg(cp, 4, 16, QChar('0')));
+    }
+    throw Exception(QStringLiteral("%1 cannot be written in GBK").arg(where));
+}
+
+bool IsValidGbk(const QByteArray& bytes, QString* problem) {
+    // Decode line by line so that a problem can be placed.
+    int line = 1;
+    qsizetype pos = 0;
+    while (pos <= bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0) end = bytes.size();
+        QStringDecoder dec("GBK");
+        (void)dec.decode(QByteArrayView(bytes.constData() + pos, end - pos));
+        if (dec.hasError()) {
+            if (problem) *problem = QStringLiteral("line %1").arg(line);
+            return false;
+        }
+        pos = end + 1;
+        ++line;
+    }
+    return true;
+}
+
+QString DecodeUtf8(const QByteArray& bytes, const QString& where) {
+    QStringDecoder dec(QStringDecoder::Utf8);
+    QString text = dec.decode(bytes);
+    if (dec.hasError()) throw Exception(QStringLiteral("%1 is not valid UTF-8").arg(where));
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
+}
+
+namespace {
+const QRegularExpression& MetaCharset() {
+    static const QRegularExpression re(QStringLiteral("<meta\\s+charset\\s*=\\s*[\"']?([^\"'\\s/>]+)[\"']?[^>]*>"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+const QRegularExpression& MetaHttpEquiv() {
+    static const QRegularExpression re(
+        QStringLiteral("<meta\\s+[^>]*http-equiv\\s*=\\s*[\"']?content-type[\"']?[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+const QString kDeclaration = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">");
+} // namespace
+
+QByteArray GbkPage(const QByteArray& utf8Html, const QString& where) {
+    QString html = DecodeUtf8(utf8Html, where);
+    // Every declaration goes; ours takes the place of the first.
+    QList<QPair<qsizetype, qsizetype>> found;
+    for (const QRegularExpression* re : {&MetaCharset(), &MetaHttpEquiv()}) {
+        auto it = re->globalMatch(html);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            found.append({m.capturedStart(), m.capturedLength()});
+        }
+    }
+    std::sort(found.begin(), found.end());
+    if (found.isEmpty()) {
+        static const QRegularExpression head(QStringLiteral("<head[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = head.match(html);
+        if (m.hasMatch()) html.insert(m.capturedEnd(), '\n' + kDeclaration);
+        else html.prepend(kDeclaration + '\n');
+    } else {
+        const qsizetype at = found.first().first;
+        for (qsizetype i = found.size() - 1; i >= 0; --i) html.remove(found[i].first, found[i].second);
+        html.insert(at, kDeclaration);
+    }
+    return EncodeGbk(html, where);
+}
+
+QString DeclaredCharset(const QByteArray& html) {
+    const QString head = QString::fromLatin1(html.left(2048));
+    QRegularExpressionMatch m = MetaCharset().match(head);
+    if (m.hasMatch()) return m.captured(1).toLower();
+    m = MetaHttpEquiv().match(head);
+    if (m.hasMatch()) {
+        static const QRegularExpression cs(QStringLiteral("charset\\s*=\\s*([^\"'\\s;>]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch c = cs.match(m.captured(0));
+        if (c.hasMatch()) return c.captured(1).toLower();
+    }
+    return {};
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Whether bytes hold a JPEG image the program can show whole: decoded to the last line by libjpeg,
+// with no error and no warning about damaged data on the way.
+#include <QByteArrayView>
+#include <QString>
+
+// Empty when the image is sound; otherwise what is wrong, in libjpeg's words.
+QString JpegProblem(QByteArrayView bytes);
