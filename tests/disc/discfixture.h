@@ -38,8 +38,9 @@ inline QByteArray TinyMidi() {
 }
 
 inline QString Page(const QString& title) {
-    return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n</head>\n"
-                          "<body><h1>%1</h1><p>性味：甘、微苦。</p></body>\n</html>\n")
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n</head>\n"
+               "<body><h1>%1</h1><p>性味：甘、微苦。</p></body>\n</html>\n")
         .arg(title);
 }
 
@@ -104,7 +105,8 @@ inline void WriteSource(const QString& dir) {
     Write(dir + "/author.txt", "编者的话\nKestrova 团队\n");
     Write(dir + "/music/first.score",
           "tempo 60\nscale c d e g a\nchannel 0 program 0 volume 100\nsection A\n0: c4:1 d4 e4 g4\nform A\n");
-    for (const char* m : {"Splash.mid", "main.mid", "end.mid"}) Write(dir + "/music/" + m, TinyMidi());
+    for (const char* m : {"Splash.mid", "main.mid", "end.mid"})
+        Write(dir + "/music/" + m, TinyMidi());
     Write(dir + "/Color.ini", "[HTML BackgroundColor]\nR=246\nG=238\nB=220\n");
 }
 

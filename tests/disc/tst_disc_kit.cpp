@@ -1,11 +1,11 @@
 // The authoring kit's pieces: the catalogue source, pages and texts in GBK, stroke counts, the JPEG
 // check, and the build's refusals (bad sources never leave a disc behind or replace a folder).
-#include "discfixture.h"
 #include "disc/build.h"
 #include "disc/cataloguecsv.h"
 #include "disc/gbk.h"
 #include "disc/jpegcheck.h"
 #include "disc/unihan.h"
+#include "discfixture.h"
 #include "jpeg/jpegencoder.h"
 #include "platform/controls/exception.h"
 
@@ -23,15 +23,18 @@ QString Message(const std::function<void()>& f) {
     return {};
 }
 
-QString Decoded(const QByteArray& gbk) { return QStringDecoder("GBK").decode(gbk); }
+QString Decoded(const QByteArray& gbk) {
+    return QStringDecoder("GBK").decode(gbk);
+}
 } // namespace
 
 class TestDiscKit : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void csvFields() {
-        const auto rows = ParseCsv(QStringLiteral("a,\"b,c\",\"say \"\"hi\"\"\"\r\n\r\nx,\"two\nlines\",z\nlast,,"),
-                                   QStringLiteral("t.csv"));
+        const auto rows =
+            ParseCsv(QStringLiteral("a,\"b,c\",\"say \"\"hi\"\"\"\r\n\r\nx,\"two\nlines\",z\nlast,,"),
+                     QStringLiteral("t.csv"));
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].Fields, QStringList({"a", "b,c", "say \"hi\""}));
         QCOMPARE(rows[1].Fields, QStringList({"x", "two\nlines", "z"}));
@@ -48,15 +51,23 @@ private Q_SLOTS:
         const QByteArray head = "id,dl,xl,ym,bh,ld,wm,tm\n";
         QTest::newRow("column missing") << QByteArray("id,dl,xl,ym,bh,ld,wm\n1,a,b,c,,d,w1\n")
                                         << "catalogue.csv: the header has no column \"tm\"";
-        QTest::newRow("id not a number") << head + "x1,a,b,c,,d,w1,0001T\n" << "catalogue.csv, line 2: id \"x1\" is not a whole number";
-        QTest::newRow("id twice") << head + "1,a,b,c,,d,w1,0001T\n1,a,b,e,,d,w2,0002T\n" << "catalogue.csv, line 3: id 1 is used twice";
-        QTest::newRow("bh not a number") << head + "1,a,b,c,九,d,w1,0001T\n" << "catalogue.csv, line 2: bh \"九\" is not a whole number";
-        QTest::newRow("no name") << head + "1,a,b,,,d,w1,0001T\n" << "catalogue.csv, line 2: the drug name (ym) is empty";
-        QTest::newRow("path in stem") << head + "1,a,b,c,,d,../w1,0001T\n" << "catalogue.csv, line 2: \"../w1\" is not a plain file name";
-        QTest::newRow("short row") << head + "1,a,b\n" << "catalogue.csv, line 2: 3 fields where the header has 8";
+        QTest::newRow("id not a number") << head + "x1,a,b,c,,d,w1,0001T\n"
+                                         << "catalogue.csv, line 2: id \"x1\" is not a whole number";
+        QTest::newRow("id twice") << head + "1,a,b,c,,d,w1,0001T\n1,a,b,e,,d,w2,0002T\n"
+                                  << "catalogue.csv, line 3: id 1 is used twice";
+        QTest::newRow("bh not a number") << head + "1,a,b,c,九,d,w1,0001T\n"
+                                         << "catalogue.csv, line 2: bh \"九\" is not a whole number";
+        QTest::newRow("no name") << head + "1,a,b,,,d,w1,0001T\n"
+                                 << "catalogue.csv, line 2: the drug name (ym) is empty";
+        QTest::newRow("path in stem") << head + "1,a,b,c,,d,../w1,0001T\n"
+                                      << "catalogue.csv, line 2: \"../w1\" is not a plain file name";
+        QTest::newRow("short row") << head + "1,a,b\n"
+                                   << "catalogue.csv, line 2: 3 fields where the header has 8";
         // By id, the rows of 皮类 are split by a row of 叶类.
-        QTest::newRow("category split") << head + "1,植物,皮类,a,,l,w1,0001T\n3,植物,皮类,b,,l,w2,0002T\n2,植物,叶类,c,,l,w3,0003T\n"
-                                        << "catalogue.csv, line 3: minor category \"皮类\" comes back after other rows; keep its rows together in id order";
+        QTest::newRow("category split")
+            << head + "1,植物,皮类,a,,l,w1,0001T\n3,植物,皮类,b,,l,w2,0002T\n2,植物,叶类,c,,l,w3,0003T\n"
+            << "catalogue.csv, line 3: minor category \"皮类\" comes back after other rows; keep its rows "
+               "together in id order";
     }
     void catalogueErrors() {
         QFETCH(QByteArray, csv);
@@ -81,11 +92,16 @@ private Q_SLOTS:
     void keyPointsName_data() {
         QTest::addColumn<QString>("wm");
         QTest::addColumn<QString>("name");
-        QTest::newRow("w12") << "w12" << "x12";
-        QTest::newRow("W12") << "W12" << "x12";
-        QTest::newRow("a1w2w") << "a1w2w" << "a1x2w";
-        QTest::newRow("b12") << "b12" << "b12";
-        QTest::newRow("W7") << "W7" << "x7";
+        QTest::newRow("w12") << "w12"
+                             << "x12";
+        QTest::newRow("W12") << "W12"
+                             << "x12";
+        QTest::newRow("a1w2w") << "a1w2w"
+                               << "a1x2w";
+        QTest::newRow("b12") << "b12"
+                             << "b12";
+        QTest::newRow("W7") << "W7"
+                            << "x7";
     }
     void keyPointsName() {
         QFETCH(QString, wm);
@@ -96,13 +112,17 @@ private Q_SLOTS:
     void pagesDeclareGbk_data() {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("expected");
-        const QString decl = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">");
-        QTest::newRow("meta charset") << "<html><head><meta charset=\"utf-8\"><title>人参</title></head></html>"
-                                      << "<html><head>" + decl + "<title>人参</title></head></html>";
-        QTest::newRow("http-equiv") << "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\"></HEAD>"
-                                    << "<HEAD>" + decl + "</HEAD>";
-        QTest::newRow("both") << "<head><meta charset=utf-8><meta http-equiv=\"content-type\" content=\"text/html\"></head>"
-                              << "<head>" + decl + "</head>";
+        const QString decl =
+            QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">");
+        QTest::newRow("meta charset")
+            << "<html><head><meta charset=\"utf-8\"><title>人参</title></head></html>"
+            << "<html><head>" + decl + "<title>人参</title></head></html>";
+        QTest::newRow("http-equiv")
+            << "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\"></HEAD>"
+            << "<HEAD>" + decl + "</HEAD>";
+        QTest::newRow("both")
+            << "<head><meta charset=utf-8><meta http-equiv=\"content-type\" content=\"text/html\"></head>"
+            << "<head>" + decl + "</head>";
         QTest::newRow("none, head") << "<html><head><title>甘草</title></head></html>"
                                     << "<html><head>\n" + decl + "<title>甘草</title></head></html>";
         QTest::newRow("no head") << "<p>当归</p>" << decl + "\n<p>当归</p>";
@@ -133,9 +153,11 @@ private Q_SLOTS:
         QCOMPARE(t.NameStrokes(QStringLiteral("人参")), 10);
         QCOMPARE(t.NameStrokes(QStringLiteral("黄芪")), 18);
         QCOMPARE(t.NameStrokes(QStringLiteral("冬虫夏草")), 30);
-        QCOMPARE(Message([&] { t.NameStrokes(QStringLiteral("人A")); }), QStringLiteral("no stroke count for \"A\" (U+0041) in \"人A\""));
+        QCOMPARE(Message([&] { t.NameStrokes(QStringLiteral("人A")); }),
+                 QStringLiteral("no stroke count for \"A\" (U+0041) in \"人A\""));
         // Of two counts, the first (the mainland form's) counts.
-        const TStrokeTable two = TStrokeTable::FromText("U+4E00\tkTotalStrokes\t1\nU+9EC4\tkTotalStrokes\t11 12\n# x\n");
+        const TStrokeTable two =
+            TStrokeTable::FromText("U+4E00\tkTotalStrokes\t1\nU+9EC4\tkTotalStrokes\t11 12\n# x\n");
         QCOMPARE(two.Strokes(0x9EC4), 11);
         QCOMPARE(two.Strokes(0x4E00), 1);
         QCOMPARE(two.Strokes(0x4E01), 0);
@@ -148,7 +170,8 @@ private Q_SLOTS:
         QVERIFY(!JpegProblem(QByteArray("GIF89a........")).isEmpty());
         QVERIFY(!JpegProblem(QByteArray()).isEmpty());
         QByteArray damaged = good;
-        for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 40; ++i) damaged[i] = char(0xFF);
+        for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 40; ++i)
+            damaged[i] = char(0xFF);
         QVERIFY(!JpegProblem(damaged).isEmpty());
     }
 
@@ -165,11 +188,15 @@ private Q_SLOTS:
                                           << "author.txt, line 2: \"😀\" (U+1f600) has no GBK code";
         QTest::newRow("broken jpeg") << "pictures/A0317T.jpg" << QByteArray("\xFF\xD8\xFF\xE0nonsense")
                                      << "pictures/A0317T.jpg is not a sound JPEG image: ";
-        QTest::newRow("unroutable key") << "catalogue.csv" << QByteArray("id,dl,xl,ym,bh,ld,wm,tm\n1,a,b,人参,,l,w001,12xT\n")
-                                        << "catalogue.csv, line 2: the picture key \"12xT\" cannot be routed to a library ('12xT' is not a valid integer value)";
-        QTest::newRow("midi not midi") << "music/main.mid" << QByteArray("RIFF") << "music/main.mid is not a MIDI file";
-        QTest::newRow("same picture twice") << "pictures/a0317t.png" << QByteArray("x")
-                                            << "pictures/A0317T.jpg and pictures/a0317t.png are the same picture (names do not heed case)";
+        QTest::newRow("unroutable key")
+            << "catalogue.csv" << QByteArray("id,dl,xl,ym,bh,ld,wm,tm\n1,a,b,人参,,l,w001,12xT\n")
+            << "catalogue.csv, line 2: the picture key \"12xT\" cannot be routed to a library ('12xT' is not "
+               "a valid integer value)";
+        QTest::newRow("midi not midi")
+            << "music/main.mid" << QByteArray("RIFF") << "music/main.mid is not a MIDI file";
+        QTest::newRow("same picture twice")
+            << "pictures/a0317t.png" << QByteArray("x")
+            << "pictures/A0317T.jpg and pictures/a0317t.png are the same picture (names do not heed case)";
     }
     void buildRefusals() {
         QFETCH(QString, file);
@@ -193,8 +220,9 @@ private Q_SLOTS:
         const QString src = dir.filePath("src"), out = dir.filePath("home");
         fixture::WriteSource(src);
         fixture::Write(out + "/notes.txt", "mine");
-        QCOMPARE(Message([&] { BuildDisc(src, out); }),
-                 QStringLiteral("%1 exists and holds something that is not a disc; not replacing it").arg(out));
+        QCOMPARE(
+            Message([&] { BuildDisc(src, out); }),
+            QStringLiteral("%1 exists and holds something that is not a disc; not replacing it").arg(out));
         QVERIFY(QFile::exists(out + "/notes.txt"));
         QCOMPARE(Message([&] { BuildDisc(src, src + "/disc"); }),
                  QStringLiteral("the disc folder must lie outside the source folder"));

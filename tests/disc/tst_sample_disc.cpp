@@ -32,6 +32,10 @@ QByteArray Run(const QString& program, const QStringList& args, int* exitCode = 
     return p.readAllStandardOutput();
 }
 
+QString Gbk(const QByteArray& bytes) {
+    return QStringDecoder("GBK").decode(bytes);
+}
+
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -66,7 +70,8 @@ private Q_SLOTS:
 
     void checkCommandReportsAndFails() {
         QTemporaryDir dir;
-        for (const QString& f : {"db.mdb", "Part1.DLL", "face.txt"}) QFile::copy(FDisc + "/" + f, dir.filePath(f));
+        for (const char* f : {"db.mdb", "Part1.DLL", "face.txt"})
+            QFile::copy(FDisc + "/" + f, dir.filePath(QString::fromLatin1(f)));
         int code = -1;
         const QByteArray out = Run(kTool, {"check", dir.path()}, &code);
         QCOMPARE(code, 1);
@@ -85,8 +90,8 @@ private Q_SLOTS:
             QVERIFY2(QRegularExpression("^\\d{4}T$").match(r.Tm).hasMatch(), qPrintable(r.Tm));
             QVERIFY2(!r.Ld.isEmpty(), qPrintable(r.Ym));
         }
-        for (const char* c : {"根及根茎类", "茎木类", "皮类", "叶类", "花类", "果实及种子类", "全草类", "藻菌地衣类", "树脂类",
-                              "动物类", "矿物类"})
+        for (const char* c : {"根及根茎类", "茎木类", "皮类", "叶类", "花类", "果实及种子类", "全草类",
+                              "藻菌地衣类", "树脂类", "动物类", "矿物类"})
             QVERIFY2(minor.contains(QString::fromUtf8(c)), c);
         QCOMPARE(major.size(), 3);
         QCOMPARE(modules.size(), 4); // every library holds photographs
@@ -96,31 +101,49 @@ private Q_SLOTS:
     void catalogueReadBack() {
         QList<QStringList> expected;
         for (const auto& r : FRows)
-            expected.append({QString::number(r.Id), r.Dl, r.Xl, r.Ym, QString::number(FStrokes.NameStrokes(r.Ym)), r.Ld, r.Wm, r.Tm});
+            expected.append({QString::number(r.Id), r.Dl, r.Xl, r.Ym,
+                             QString::number(FStrokes.NameStrokes(r.Ym)), r.Ld, r.Wm, r.Tm});
 
         const auto ours = ParseCsv(QString::fromUtf8(Run(kTool, {"catalogue", FDisc})), "catalogue");
         QCOMPARE(ours.size(), expected.size() + 1);
         QCOMPARE(ours[0].Fields, QStringList({"dl", "xl", "ym", "bh", "ld", "wm", "tm"}));
-        for (int i = 0; i < expected.size(); ++i) QCOMPARE(ours[i + 1].Fields, expected[i].mid(1));
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(ours[i + 1].Fields, expected[i].mid(1));
 
-        const auto theirs = ParseCsv(QString::fromUtf8(Run("mdb-export", {FDisc + "/db.mdb", QStringLiteral("中药库")})), "mdb-export");
+        const auto theirs =
+            ParseCsv(QString::fromUtf8(Run("mdb-export", {FDisc + "/db.mdb", QStringLiteral("中药库")})),
+                     "mdb-export");
         QCOMPARE(theirs.size(), expected.size() + 1);
         QCOMPARE(theirs[0].Fields, QStringList({"id", "dl", "xl", "ym", "bh", "ld", "wm", "tm"}));
-        for (int i = 0; i < expected.size(); ++i) QCOMPARE(theirs[i + 1].Fields, expected[i]);
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(theirs[i + 1].Fields, expected[i]);
         QCOMPARE(expected[0][4], QStringLiteral("10")); // 人参: 人 2 + 参 8
     }
 
-    // wrestool finds each picture in the library the program looks in, and nothing else there.
+    // wrestool finds each picture, byte for byte, in the library the program looks in, and nothing
+    // else there.
     void librariesHoldWhatTheProgramLooksFor() {
         QList<QSet<QString>> expected(4);
-        for (const QString& n : art::FixedPictureNames()) expected[0].insert(n.toUpper());
-        for (const auto& r : FRows) expected[PictureLibraryIndex("A" + r.Tm) - 1].insert(("A" + r.Tm).toUpper());
-        static const QRegularExpression name("--name='([^']+)'");
+        for (const QString& n : art::FixedPictureNames())
+            expected[0].insert(n.toUpper());
+        for (const auto& r : FRows)
+            expected[PictureLibraryIndex("A" + r.Tm) - 1].insert(("A" + r.Tm).toUpper());
         for (int i = 1; i <= 4; ++i) {
-            const QString file = FDisc + "/" + PictureLibraryFileName(i);
-            const QString listing = QString::fromUtf8(Run("wrestool", {"-l", "--type=JPEG", file}));
+            const QString file = PictureLibraryFileName(i);
+            const QString out = FWork.filePath("wrestool-" + file);
+            QDir().mkpath(out);
+            int code = -1;
+            Run("wrestool", {"-x", "--raw", "-o", out, FDisc + "/" + file}, &code);
+            QCOMPARE(code, 0);
+            const auto module = TResourceModule::Load(FDisc + "/" + file);
             QSet<QString> found;
-            for (auto it = name.globalMatch(listing); it.hasNext();) found.insert(it.next().captured(1));
+            for (const QString& f : QDir(out).entryList(QDir::Files)) {
+                const QString prefix = file + "_JPEG_";
+                QVERIFY2(f.startsWith(prefix) && f.endsWith("_0"), qPrintable(f));
+                const QString name = f.mid(prefix.size(), f.size() - prefix.size() - 2);
+                found.insert(name);
+                QCOMPARE(ReadFile(out + "/" + f), module->FindResource(u"jpeg", name)->toByteArray());
+            }
             QCOMPARE(found, expected[i - 1]);
         }
     }
@@ -135,7 +158,8 @@ private Q_SLOTS:
         }
         for (const auto& r : FRows) {
             const QString name = "A" + r.Tm;
-            const auto lib = TResourceModule::Load(FDisc + "/" + PictureLibraryFileName(PictureLibraryIndex(name)));
+            const auto lib =
+                TResourceModule::Load(FDisc + "/" + PictureLibraryFileName(PictureLibraryIndex(name)));
             const auto bytes = lib->FindResource(u"jpeg", name);
             QVERIFY2(bytes, qPrintable(name));
             QCOMPARE(QImage::fromData(*bytes, "JPEG").size(), QSize(art::kPhotoWidth, art::kPhotoHeight));
@@ -150,11 +174,11 @@ private Q_SLOTS:
                 QVERIFY2(!bytes.isEmpty(), qPrintable(page));
                 QCOMPARE(DeclaredCharset(bytes), QStringLiteral("gbk"));
                 QVERIFY(IsValidGbk(bytes));
-                QVERIFY2(QStringDecoder("GBK").decode(bytes).contains("<h1>" + r.Ym + "</h1>"), qPrintable(page));
+                QVERIFY2(Gbk(bytes).contains("<h1>" + r.Ym + "</h1>"), qPrintable(page));
             }
         }
         for (const char* fallback : {"sx.htm", "xz.htm"})
-            QVERIFY(QStringDecoder("GBK").decode(ReadFile(FDisc + "/" + fallback)).contains(QStringLiteral("暂无")));
+            QVERIFY(Gbk(ReadFile(FDisc + "/" + fallback)).contains(QStringLiteral("暂无")));
     }
 
     void textsAreGbkWithWindowsLineEnds() {
@@ -163,9 +187,9 @@ private Q_SLOTS:
             QVERIFY(IsValidGbk(gbk));
             QString source = QString::fromUtf8(ReadFile(kSource + "/" + name));
             source.replace("\n", "\r\n");
-            QCOMPARE(QStringDecoder("GBK").decode(gbk), source);
+            QCOMPARE(Gbk(gbk), source);
         }
-        QVERIFY(QStringDecoder("GBK").decode(ReadFile(FDisc + "/author.txt")).contains(QStringLiteral("Kestrova 团队")));
+        QVERIFY(Gbk(ReadFile(FDisc + "/author.txt")).contains(QStringLiteral("Kestrova 团队")));
     }
 };
 

@@ -18,13 +18,16 @@ int Run(const QStringList& args) {
     const TDiscSource source = ReadDiscSource(args[0]);
     const QString out = args[1];
     if (!QDir().mkpath(out)) throw Exception(QStringLiteral("cannot create %1").arg(out));
-    for (const QString& name : art::FixedPictureNames()) Save(art::DrawFixedPicture(name), out + "/" + name + ".png");
+    for (const QString& name : art::FixedPictureNames())
+        Save(art::DrawFixedPicture(name), out + "/" + name + ".png");
     Save(art::DrawViewerBanner(), out + "/viewer-banner.png");
-    for (const auto& row : source.Catalogue) Save(DrawRecordPhoto(source, row), out + "/A" + row.Tm + ".png");
+    for (const auto& row : source.Catalogue)
+        Save(DrawRecordPhoto(source, row), out + "/A" + row.Tm + ".png");
     std::printf("%d pictures in %s\n", int(art::FixedPictureNames().size() + 1 + source.Catalogue.size()),
                 out.toUtf8().constData());
     return 0;
 }
 
-const TDiscCommandRegistrar reg({"art", "art SOURCE OUTDIR", "draw the pictures of a source as PNG files", Run});
+const TDiscCommandRegistrar reg({"art", "art SOURCE OUTDIR", "draw the pictures of a source as PNG files",
+                                 Run});
 } // namespace

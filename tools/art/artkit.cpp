@@ -16,12 +16,15 @@ std::uint64_t TRandom::Next() {
     return FState * 0x2545F4914F6CDD1Dull;
 }
 
-double TRandom::Unit() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
+double TRandom::Unit() {
+    return double(Next() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 double TRandom::Gauss() {
     // Sum of uniforms: close enough to normal for jitter, and cheap.
     double s = 0;
-    for (int i = 0; i < 6; ++i) s += Unit();
+    for (int i = 0; i < 6; ++i)
+        s += Unit();
     return (s - 3.0) * 1.41421356;
 }
 
@@ -71,10 +74,9 @@ double TNoise::Fbm(double x, double y, double scale, int octaves, double persist
 
 QColor Mix(const QColor& a, const QColor& b, double t) {
     t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 QColor Shade(const QColor& c, double factor) {
@@ -99,15 +101,19 @@ void BoxPass(QImage& img, int radius, bool horizontal) {
             return horizontal ? reinterpret_cast<quint32*>(img.scanLine(l))[i]
                               : reinterpret_cast<quint32*>(img.scanLine(i))[l];
         };
-        for (int i = 0; i < len; ++i) line[size_t(i)] = px(i);
+        for (int i = 0; i < len; ++i)
+            line[size_t(i)] = px(i);
         int sum[4] = {0, 0, 0, 0};
         auto add = [&](quint32 v, int sign) {
-            for (int c = 0; c < 4; ++c) sum[c] += sign * int((v >> (8 * c)) & 0xFF);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += sign * int((v >> (8 * c)) & 0xFF);
         };
-        for (int i = -radius; i <= radius; ++i) add(line[size_t(std::clamp(i, 0, len - 1))], 1);
+        for (int i = -radius; i <= radius; ++i)
+            add(line[size_t(std::clamp(i, 0, len - 1))], 1);
         for (int i = 0; i < len; ++i) {
             quint32 v = 0;
-            for (int c = 0; c < 4; ++c) v |= quint32(sum[c] / div) << (8 * c);
+            for (int c = 0; c < 4; ++c)
+                v |= quint32(sum[c] / div) << (8 * c);
             px(i) = v;
             add(line[size_t(std::clamp(i + radius + 1, 0, len - 1))], 1);
             add(line[size_t(std::clamp(i - radius, 0, len - 1))], -1);
@@ -158,13 +164,14 @@ QPainterPath PolygonPath(const QVector<QPointF>& pts) {
     QPainterPath path;
     if (pts.isEmpty()) return path;
     path.moveTo(pts[0]);
-    for (int i = 1; i < pts.size(); ++i) path.lineTo(pts[i]);
+    for (int i = 1; i < pts.size(); ++i)
+        path.lineTo(pts[i]);
     path.closeSubpath();
     return path;
 }
 
-QPainterPath BlobPath(TRandom& rnd, QPointF centre, double rx, double ry, double angle, double roughness, int lobes,
-                      double lobeDepth) {
+QPainterPath BlobPath(TRandom& rnd, QPointF centre, double rx, double ry, double angle, double roughness,
+                      int lobes, double lobeDepth) {
     // Periodic wobble from a few random harmonics, so the outline closes smoothly.
     double amp[6], phase[6];
     for (int k = 0; k < 6; ++k) {
@@ -178,7 +185,8 @@ QPainterPath BlobPath(TRandom& rnd, QPointF centre, double rx, double ry, double
     for (int i = 0; i < n; ++i) {
         const double t = 2 * M_PI * i / n;
         double r = 1;
-        for (int k = 0; k < 6; ++k) r += amp[k] * std::sin((k + 2) * t + phase[k]);
+        for (int k = 0; k < 6; ++k)
+            r += amp[k] * std::sin((k + 2) * t + phase[k]);
         if (lobes > 0) r += lobeDepth * std::max(0.0, std::sin(lobes * t + lobePhase));
         const double x = std::cos(t) * rx * r, y = std::sin(t) * ry * r;
         pts.append(centre + QPointF(x * ca - y * sa, x * sa + y * ca));
@@ -194,7 +202,8 @@ QVector<QPointF> SmoothSpine(const QVector<QPointF>& pts, int count) {
         const double u = double(j) / (count - 1) * (n - 1);
         const int i = std::min(int(u), n - 2);
         const double t = u - i;
-        const QPointF p0 = pts[std::max(i - 1, 0)], p1 = pts[i], p2 = pts[i + 1], p3 = pts[std::min(i + 2, n - 1)];
+        const QPointF p0 = pts[std::max(i - 1, 0)], p1 = pts[i], p2 = pts[i + 1],
+                      p3 = pts[std::min(i + 2, n - 1)];
         const double t2 = t * t, t3 = t2 * t;
         out.append(0.5 * ((2 * p1) + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 +
                           (-p0 + 3 * p1 - 3 * p2 + p3) * t3));
@@ -228,12 +237,15 @@ QPainterPath TubePath(const QVector<QPointF>& spine, const QVector<double>& radi
             outline.append(spine[i] + side * (r * std::cos(t)) + dir * (r * endRound * std::sin(t)));
         }
     };
-    for (int i = 0; i < n; ++i) outline.append(spine[i] + Normal(spine, i) * radii[i]);
+    for (int i = 0; i < n; ++i)
+        outline.append(spine[i] + Normal(spine, i) * radii[i]);
     cap(n - 1, true);
-    for (int i = n - 1; i >= 0; --i) outline.append(spine[i] - Normal(spine, i) * radii[i]);
+    for (int i = n - 1; i >= 0; --i)
+        outline.append(spine[i] - Normal(spine, i) * radii[i]);
     cap(0, false);
     path.moveTo(outline[0]);
-    for (int i = 1; i < outline.size(); ++i) path.lineTo(outline[i]);
+    for (int i = 1; i < outline.size(); ++i)
+        path.lineTo(outline[i]);
     path.closeSubpath();
     return path;
 }
@@ -359,7 +371,8 @@ void DropShadow(QPainter& p, const QImage& layer, QPointF offset, int blur, doub
     p.restore();
 }
 
-QPainterPath LeafPath(QPointF base, QPointF tip, double width, double widestAt, int teeth, double toothDepth) {
+QPainterPath LeafPath(QPointF base, QPointF tip, double width, double widestAt, int teeth,
+                      double toothDepth) {
     const QPointF d = tip - base;
     const double len = std::max(1e-6, std::hypot(d.x(), d.y()));
     const QPointF u = d / len, n(-u.y(), u.x());
@@ -368,19 +381,21 @@ QPainterPath LeafPath(QPointF base, QPointF tip, double width, double widestAt, 
     for (int i = 0; i <= steps; ++i) {
         const double t = double(i) / steps;
         // Widest at `widestAt`, pointed at the tip, narrowing into the base.
-        const double shape = t < widestAt ? std::sin(t / widestAt * M_PI / 2) : std::cos((t - widestAt) / (1 - widestAt) * M_PI / 2);
+        const double shape = t < widestAt ? std::sin(t / widestAt * M_PI / 2)
+                                          : std::cos((t - widestAt) / (1 - widestAt) * M_PI / 2);
         double w = width / 2 * std::pow(std::max(0.0, shape), 0.8);
         if (teeth > 0 && t > 0.15 && t < 0.97) w += toothDepth * (std::fmod(t * teeth, 1.0) - 0.5);
         left.append(base + u * (t * len) + n * w);
         right.append(base + u * (t * len) - n * w);
     }
     QPainterPath p(left[0]);
-    for (int i = 1; i < left.size(); ++i) p.lineTo(left[i]);
-    for (int i = int(right.size()) - 1; i >= 0; --i) p.lineTo(right[i]);
+    for (int i = 1; i < left.size(); ++i)
+        p.lineTo(left[i]);
+    for (int i = int(right.size()) - 1; i >= 0; --i)
+        p.lineTo(right[i]);
     p.closeSubpath();
     return p;
 }
-
 
 void BrushStroke(QPainter& p, const QVector<QPointF>& points, double width, const QColor& ink, double taperIn,
                  double taperOut) {
@@ -403,7 +418,8 @@ void BrushStroke(QPainter& p, const QVector<QPointF>& points, double width, cons
 
 QFont BrushFont(int pixelSize) {
     QFont f;
-    f.setFamilies({QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai HK")});
+    f.setFamilies(
+        {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai HK")});
     f.setPixelSize(pixelSize);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
@@ -426,8 +442,8 @@ QFont SerifFont(int pixelSize, bool italic) {
     return f;
 }
 
-void InkText(QPainter& p, const QRectF& rect, int flags, const QString& text, const QFont& font, const QColor& ink,
-             double bleed) {
+void InkText(QPainter& p, const QRectF& rect, int flags, const QString& text, const QFont& font,
+             const QColor& ink, double bleed) {
     const int margin = 6;
     QImage layer(rect.size().toSize() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
@@ -449,8 +465,8 @@ void InkText(QPainter& p, const QRectF& rect, int flags, const QString& text, co
     p.drawImage(rect.topLeft() - QPointF(margin, margin), layer);
 }
 
-void VerticalText(QPainter& p, double x, double top, const QString& text, const QFont& font, const QColor& ink,
-                  double spacing) {
+void VerticalText(QPainter& p, double x, double top, const QString& text, const QFont& font,
+                  const QColor& ink, double spacing) {
     const QFontMetricsF fm(font);
     const double step = font.pixelSize() * spacing;
     double y = top;
@@ -474,10 +490,14 @@ void Seal(QPainter& p, const QRectF& rect, const QString& text, std::uint64_t se
     const QRectF r = rect.adjusted(1, 1, -1, -1);
     const int per = 6;
     auto jitter = [&] { return QPointF(rnd.Range(-0.6, 0.6), rnd.Range(-0.6, 0.6)); };
-    for (int i = 0; i < per; ++i) pts.append(QPointF(r.left() + r.width() * i / per, r.top()) + jitter());
-    for (int i = 0; i < per; ++i) pts.append(QPointF(r.right(), r.top() + r.height() * i / per) + jitter());
-    for (int i = 0; i < per; ++i) pts.append(QPointF(r.right() - r.width() * i / per, r.bottom()) + jitter());
-    for (int i = 0; i < per; ++i) pts.append(QPointF(r.left(), r.bottom() - r.height() * i / per) + jitter());
+    for (int i = 0; i < per; ++i)
+        pts.append(QPointF(r.left() + r.width() * i / per, r.top()) + jitter());
+    for (int i = 0; i < per; ++i)
+        pts.append(QPointF(r.right(), r.top() + r.height() * i / per) + jitter());
+    for (int i = 0; i < per; ++i)
+        pts.append(QPointF(r.right() - r.width() * i / per, r.bottom()) + jitter());
+    for (int i = 0; i < per; ++i)
+        pts.append(QPointF(r.left(), r.bottom() - r.height() * i / per) + jitter());
     p.setPen(Qt::NoPen);
     p.setBrush(WithAlpha(red, 230));
     p.drawPath(PolygonPath(pts));

@@ -20,10 +20,10 @@ class TRandom {
 public:
     explicit TRandom(std::uint64_t seed) : FState(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     std::uint64_t Next();
-    double Unit();                                             // [0, 1)
+    double Unit(); // [0, 1)
     double Range(double lo, double hi) { return lo + (hi - lo) * Unit(); }
     int Int(int lo, int hi) { return lo + int(Unit() * (hi - lo + 1)); } // [lo, hi]
-    double Gauss();                                            // mean 0, deviation about 1
+    double Gauss();                                                      // mean 0, deviation about 1
 
 private:
     std::uint64_t FState;
@@ -72,8 +72,8 @@ QPainterPath PolygonPath(const QVector<QPointF>& points);
 // A leaf from `base` to `tip`, widest at `widestAt` (0..1) of its length, with `teeth` along its edges.
 QPainterPath LeafPath(QPointF base, QPointF tip, double width, double widestAt, int teeth, double toothDepth);
 // An ink stroke along the points, tapering at both ends (fractions of its length).
-void BrushStroke(QPainter& p, const QVector<QPointF>& points, double width, const QColor& ink, double taperIn = 0.2,
-                 double taperOut = 0.4);
+void BrushStroke(QPainter& p, const QVector<QPointF>& points, double width, const QColor& ink,
+                 double taperIn = 0.2, double taperOut = 0.4);
 
 // Volume shading of a filled shape: the base colour, a highlight towards `light` (a direction such
 // as (-0.6, -0.8)), a darker rim, and grain inside the shape.
@@ -94,15 +94,15 @@ void ShadeTube(QPainter& p, const QVector<QPointF>& spine, const QVector<double>
 void DropShadow(QPainter& p, const QImage& layer, QPointF offset, int blur, double opacity);
 
 // Lettering.
-QFont BrushFont(int pixelSize);             // AR PL UKai CN, the brush-style face
-QFont SongFont(int pixelSize);              // AR PL UMing CN
+QFont BrushFont(int pixelSize);              // AR PL UKai CN, the brush-style face
+QFont SongFont(int pixelSize);               // AR PL UMing CN
 QFont SerifFont(int pixelSize, bool italic); // for Latin names
 // Text drawn as ink: the glyphs with a faint bleed around them. `rect` and `flags` as QPainter::drawText.
-void InkText(QPainter& p, const QRectF& rect, int flags, const QString& text, const QFont& font, const QColor& ink,
-             double bleed = 0.35);
+void InkText(QPainter& p, const QRectF& rect, int flags, const QString& text, const QFont& font,
+             const QColor& ink, double bleed = 0.35);
 // Text laid out in one vertical column, top to bottom, centred on `x`, starting at `top`.
-void VerticalText(QPainter& p, double x, double top, const QString& text, const QFont& font, const QColor& ink,
-                  double spacing = 1.1);
+void VerticalText(QPainter& p, double x, double top, const QString& text, const QFont& font,
+                  const QColor& ink, double spacing = 1.1);
 // A square red seal with up to four characters in white, drawn at `rect`.
 void Seal(QPainter& p, const QRectF& rect, const QString& text, std::uint64_t seed);
 

@@ -22,8 +22,8 @@ QImage Canvas(int w, int h, const QColor& fill = Qt::black) {
 }
 
 // An ink-wash ridge: a mountain line from noise, filled down to `bottom` with `colour` fading into mist.
-void Ridge(QPainter& p, double left, double right, double baseline, double height, double bottom, const QColor& colour,
-           std::uint64_t seed, double fade = 0.75) {
+void Ridge(QPainter& p, double left, double right, double baseline, double height, double bottom,
+           const QColor& colour, std::uint64_t seed, double fade = 0.75) {
     const TNoise n(seed);
     QPainterPath path(QPointF(left, bottom));
     for (double x = left; x <= right + 4; x += 4) {
@@ -69,8 +69,10 @@ void CloudCurl(QPainter& p, QPointF at, double size, const QColor& col, double w
             const double a = start + t * 1.7 * 2 * M_PI;
             const double rr = r * (1 - 0.75 * t);
             const QPointF q = c + QPointF(std::cos(a), std::sin(a)) * rr;
-            if (i == 0) s.moveTo(q);
-            else s.lineTo(q);
+            if (i == 0)
+                s.moveTo(q);
+            else
+                s.lineTo(q);
         }
         p.drawPath(s);
     };
@@ -78,7 +80,8 @@ void CloudCurl(QPainter& p, QPointF at, double size, const QColor& col, double w
     curl(at + QPointF(size * 0.75, -size * 0.15), size * 0.4, M_PI * 1.2);
     curl(at + QPointF(-size * 0.7, size * 0.05), size * 0.32, 0);
     QPainterPath tail(at + QPointF(-size * 1.0, size * 0.38));
-    tail.cubicTo(at + QPointF(-size * 0.3, size * 0.55), at + QPointF(size * 0.6, size * 0.5), at + QPointF(size * 1.3, size * 0.3));
+    tail.cubicTo(at + QPointF(-size * 0.3, size * 0.55), at + QPointF(size * 0.6, size * 0.5),
+                 at + QPointF(size * 1.3, size * 0.3));
     p.drawPath(tail);
     p.restore();
 }
@@ -99,7 +102,8 @@ void Frame(QPainter& p, const QRectF& r, const QColor& col, double inset = 0) {
         const double sx = c.x() < a.center().x() ? 1 : -1, sy = c.y() < a.center().y() ? 1 : -1;
         const QPointF o = c + QPointF(sx * 7, sy * 7);
         p.drawPolyline(QPolygonF{o + QPointF(sx * k, 0), o, o + QPointF(0, sy * k)});
-        p.drawPolyline(QPolygonF{o + QPointF(sx * 4, sy * k * 0.6), o + QPointF(sx * 4, sy * 4), o + QPointF(sx * k * 0.6, sy * 4)});
+        p.drawPolyline(QPolygonF{o + QPointF(sx * 4, sy * k * 0.6), o + QPointF(sx * 4, sy * 4),
+                                 o + QPointF(sx * k * 0.6, sy * 4)});
     }
     p.restore();
 }
@@ -123,7 +127,8 @@ void PaperPanel(QImage& img, const QRectF& r, const QColor& paper, std::uint64_t
 
 // ----- plants painted in colour and ink -----
 
-void PaintedLeaf(QPainter& p, QPointF base, QPointF tip, double width, const QColor& col, int teeth, std::uint64_t seed) {
+void PaintedLeaf(QPainter& p, QPointF base, QPointF tip, double width, const QColor& col, int teeth,
+                 std::uint64_t seed) {
     const QPainterPath leaf = LeafPath(base, tip, width, 0.45, teeth, teeth ? width * 0.05 : 0);
     TShading s;
     s.Base = col;
@@ -141,7 +146,8 @@ void PaintedLeaf(QPainter& p, QPointF base, QPointF tip, double width, const QCo
     p.setPen(QPen(WithAlpha(Shade(col, 1.3), 90), 0.7));
     for (int k = 1; k < 7; ++k) {
         const QPointF at = base + d * (k / 7.0);
-        for (int side : {1, -1}) p.drawLine(at, at + n * side * width * 0.5 + d * 0.12);
+        for (int side : {1, -1})
+            p.drawLine(at, at + n * side * width * 0.5 + d * 0.12);
     }
     p.restore();
 }
@@ -158,12 +164,16 @@ void PaintGinseng(QPainter& p, const QRectF& r, std::uint64_t seed) {
     skin.Gloss = 0.25;
     skin.Grain = 0.3;
     skin.Rim = 0.45;
-    const QVector<QPointF> root = SmoothSpine({foot, foot + QPointF(-6, r.height() * 0.09), foot + QPointF(4, r.height() * 0.17)}, 20);
+    const QVector<QPointF> root =
+        SmoothSpine({foot, foot + QPointF(-6, r.height() * 0.09), foot + QPointF(4, r.height() * 0.17)}, 20);
     QVector<double> radii;
-    for (int i = 0; i < 20; ++i) radii.append(std::max(1.0, r.width() * 0.045 * (1 - i / 22.0) * (1 + 0.3 * std::sin(i * 0.3))));
+    for (int i = 0; i < 20; ++i)
+        radii.append(std::max(1.0, r.width() * 0.045 * (1 - i / 22.0) * (1 + 0.3 * std::sin(i * 0.3))));
     for (int side : {1, -1})
-        BrushStroke(p, {foot + QPointF(0, r.height() * 0.1), foot + QPointF(side * r.width() * 0.09, r.height() * 0.18),
-                        foot + QPointF(side * r.width() * 0.13, r.height() * 0.25)},
+        BrushStroke(p,
+                    {foot + QPointF(0, r.height() * 0.1),
+                     foot + QPointF(side * r.width() * 0.09, r.height() * 0.18),
+                     foot + QPointF(side * r.width() * 0.13, r.height() * 0.25)},
                     r.width() * 0.035, skin.Base, 0.05, 0.9);
     ShadeTube(p, root, radii, skin, seed + 1);
     p.setPen(QPen(WithAlpha(QColor(150, 120, 80), 200), 0.8));
@@ -175,13 +185,14 @@ void PaintGinseng(QPainter& p, const QRectF& r, std::uint64_t seed) {
     BrushStroke(p, {foot, (foot + crown) / 2 + QPointF(4, 0), crown}, 4.5, stem, 0.05, 0.1);
     for (int k = 0; k < 4; ++k) {
         const double ang = -160 + k * 47 + rnd.Range(-6, 6);
-        const QPointF hub = crown + QPointF(std::cos(ang * M_PI / 180), std::sin(ang * M_PI / 180) * 0.5) * r.width() * 0.22;
+        const QPointF hub =
+            crown + QPointF(std::cos(ang * M_PI / 180), std::sin(ang * M_PI / 180) * 0.5) * r.width() * 0.22;
         BrushStroke(p, {crown, (crown + hub) / 2 + QPointF(0, -6), hub}, 2.6, stem, 0.05, 0.1);
         for (int f = 0; f < 5; ++f) {
             const double fa = ang + (f - 2) * 32;
             const double len = r.width() * (f == 2 ? 0.2 : (f == 1 || f == 3 ? 0.17 : 0.11));
-            PaintedLeaf(p, hub, hub + QPointF(std::cos(fa * M_PI / 180), std::sin(fa * M_PI / 180)) * len, len * 0.42,
-                        Shade(leafCol, rnd.Range(0.9, 1.15)), 10, seed + 10 + k * 5 + f);
+            PaintedLeaf(p, hub, hub + QPointF(std::cos(fa * M_PI / 180), std::sin(fa * M_PI / 180)) * len,
+                        len * 0.42, Shade(leafCol, rnd.Range(0.9, 1.15)), 10, seed + 10 + k * 5 + f);
         }
     }
     const QPointF top = crown + QPointF(-4, -r.height() * 0.2);
@@ -198,7 +209,8 @@ void PaintGinseng(QPainter& p, const QRectF& r, std::uint64_t seed) {
     }
     // The soil line.
     p.setPen(QPen(WithAlpha(QColor(120, 96, 70), 120), 1.4));
-    p.drawLine(QPointF(r.left() + r.width() * 0.15, foot.y() + 2), QPointF(r.right() - r.width() * 0.15, foot.y() + 4));
+    p.drawLine(QPointF(r.left() + r.width() * 0.15, foot.y() + 2),
+               QPointF(r.right() - r.width() * 0.15, foot.y() + 4));
 }
 
 void PaintLotus(QPainter& p, const QRectF& r, std::uint64_t seed) {
@@ -207,7 +219,8 @@ void PaintLotus(QPainter& p, const QRectF& r, std::uint64_t seed) {
     // A great round leaf with its radiating veins.
     const QPointF leafC(r.left() + r.width() * 0.36, r.top() + r.height() * 0.62);
     const double lr = r.width() * 0.32;
-    BrushStroke(p, {QPointF(leafC.x() + 8, r.bottom() - 8), leafC + QPointF(4, lr * 0.2)}, 4, stem, 0.05, 0.1);
+    BrushStroke(p, {QPointF(leafC.x() + 8, r.bottom() - 8), leafC + QPointF(4, lr * 0.2)}, 4, stem, 0.05,
+                0.1);
     QPainterPath leaf;
     leaf.addEllipse(leafC, lr, lr * 0.55);
     TShading s;
@@ -227,13 +240,18 @@ void PaintLotus(QPainter& p, const QRectF& r, std::uint64_t seed) {
     p.restore();
     // The flower on a tall stalk.
     const QPointF flower(r.left() + r.width() * 0.62, r.top() + r.height() * 0.3);
-    BrushStroke(p, {QPointF(flower.x() - 20, r.bottom() - 6), QPointF(flower.x() - 8, flower.y() + 120), flower + QPointF(0, 18)}, 3.6, stem, 0.05, 0.1);
+    BrushStroke(p,
+                {QPointF(flower.x() - 20, r.bottom() - 6), QPointF(flower.x() - 8, flower.y() + 120),
+                 flower + QPointF(0, 18)},
+                3.6, stem, 0.05, 0.1);
     for (int layer = 0; layer < 2; ++layer)
         for (int k = 0; k < 7; ++k) {
             const double a = -90 + (k - 3) * (layer ? 26 : 34) + rnd.Range(-4, 4);
             const double len = r.width() * (layer ? 0.16 : 0.2);
             const QPointF base = flower + QPointF(0, 14);
-            const QPainterPath petal = LeafPath(base, base + QPointF(std::cos(a * M_PI / 180), std::sin(a * M_PI / 180)) * len, len * 0.55, 0.55, 0, 0);
+            const QPainterPath petal =
+                LeafPath(base, base + QPointF(std::cos(a * M_PI / 180), std::sin(a * M_PI / 180)) * len,
+                         len * 0.55, 0.55, 0, 0);
             TShading ps;
             ps.Base = layer ? QColor(246, 196, 214) : QColor(232, 150, 180);
             ps.Dark = QColor(180, 70, 110);
@@ -244,7 +262,9 @@ void PaintLotus(QPainter& p, const QRectF& r, std::uint64_t seed) {
         }
     // A seed pod bending down.
     const QPointF pod(r.left() + r.width() * 0.82, r.top() + r.height() * 0.5);
-    BrushStroke(p, {QPointF(pod.x() - 30, r.bottom() - 10), QPointF(pod.x() - 6, pod.y() + 60), pod + QPointF(0, 10)}, 3, stem, 0.05, 0.1);
+    BrushStroke(
+        p, {QPointF(pod.x() - 30, r.bottom() - 10), QPointF(pod.x() - 6, pod.y() + 60), pod + QPointF(0, 10)},
+        3, stem, 0.05, 0.1);
     QPainterPath cone;
     cone.addEllipse(pod, 16, 11);
     TShading cs;
@@ -256,7 +276,8 @@ void PaintLotus(QPainter& p, const QRectF& r, std::uint64_t seed) {
     ShadeShape(p, cone, cs, seed + 40);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(70, 60, 30));
-    for (int k = 0; k < 7; ++k) p.drawEllipse(pod + QPointF(std::cos(k * 0.9) * 8, std::sin(k * 0.9) * 5), 2, 1.6);
+    for (int k = 0; k < 7; ++k)
+        p.drawEllipse(pod + QPointF(std::cos(k * 0.9) * 8, std::sin(k * 0.9) * 5), 2, 1.6);
 }
 
 void PaintOrchid(QPainter& p, const QRectF& r, std::uint64_t seed) {
@@ -266,12 +287,15 @@ void PaintOrchid(QPainter& p, const QRectF& r, std::uint64_t seed) {
         const double a = -150 + k * 22 + rnd.Range(-6, 6);
         const double len = r.height() * rnd.Range(0.45, 0.75);
         const QPointF mid = root + QPointF(std::cos(a * M_PI / 180), std::sin(a * M_PI / 180)) * len * 0.55;
-        const QPointF tip = root + QPointF(std::cos((a + rnd.Range(10, 30)) * M_PI / 180), std::sin((a + 20) * M_PI / 180)) * len;
+        const QPointF tip =
+            root +
+            QPointF(std::cos((a + rnd.Range(10, 30)) * M_PI / 180), std::sin((a + 20) * M_PI / 180)) * len;
         BrushStroke(p, {root, mid, tip}, rnd.Range(2.6, 4.2), WithAlpha(kInk, 230), 0.1, 0.6);
     }
     for (int f = 0; f < 3; ++f) {
         const QPointF at = root + QPointF(r.width() * (0.15 + f * 0.16), -r.height() * (0.35 + 0.08 * f));
-        BrushStroke(p, {root, (root + at) / 2 + QPointF(6, 0), at}, 1.4, WithAlpha(QColor(80, 90, 60), 220), 0.05, 0.1);
+        BrushStroke(p, {root, (root + at) / 2 + QPointF(6, 0), at}, 1.4, WithAlpha(QColor(80, 90, 60), 220),
+                    0.05, 0.1);
         for (int k = 0; k < 5; ++k) {
             const double a = -90 + (k - 2) * 55;
             const QPointF tip = at + QPointF(std::cos(a * M_PI / 180), std::sin(a * M_PI / 180)) * 10;
@@ -306,7 +330,8 @@ QImage BgImage() {
         p.setOpacity(1);
         TRandom rnd(5);
         for (int k = 0; k < 26; ++k)
-            CloudCurl(p, QPointF(rnd.Range(0, w), rnd.Range(0, h - 80)), rnd.Range(20, 34), WithAlpha(kGold, 26), 1.6);
+            CloudCurl(p, QPointF(rnd.Range(0, w), rnd.Range(0, h - 80)), rnd.Range(20, 34),
+                      WithAlpha(kGold, 26), 1.6);
     }
     // The distant hills along the foot of the screen.
     {
@@ -324,8 +349,8 @@ QImage BgImage() {
         Frame(p, left, QColor(150, 110, 60), 3);
         Frame(p, right, QColor(150, 110, 60), 3);
         // The catalogue's heading above the tree, the caption line's rule below it.
-        InkText(p, QRectF(left.left(), 68, left.width(), 24), Qt::AlignCenter, QStringLiteral("药 材 目 录"), BrushFont(18),
-                QColor(122, 30, 20), 0.25);
+        InkText(p, QRectF(left.left(), 68, left.width(), 24), Qt::AlignCenter, QStringLiteral("药 材 目 录"),
+                BrushFont(18), QColor(122, 30, 20), 0.25);
         p.setPen(QPen(QColor(150, 110, 60), 0.8));
         p.drawLine(QPointF(left.left() + 22, 488), QPointF(left.right() - 22, 488));
         // The picture pane's frame, and a word by the zoom box.
@@ -357,17 +382,21 @@ QImage BgImage() {
         p.drawRoundedRect(strip.adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
         p.setPen(QPen(WithAlpha(kGold, 120), 0.6));
         // Rules in the gaps between the five words.
-        for (double y : {152.0, 234.0, 294.0, 363.0}) p.drawLine(QPointF(706, y), QPointF(732, y));
+        for (double y : {152.0, 234.0, 294.0, 363.0})
+            p.drawLine(QPointF(706, y), QPointF(732, y));
         // The title in gold, a seal, and the team's name.
-        InkText(p, QRectF(40, 10, 320, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("中药材图鉴"), BrushFont(42), kGold, 0.5);
+        InkText(p, QRectF(40, 10, 320, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("中药材图鉴"),
+                BrushFont(42), kGold, 0.5);
         Seal(p, QRectF(262, 18, 34, 34), QStringLiteral("本草"), 9);
         p.setFont(SerifFont(15, true));
         p.setPen(WithAlpha(kGold, 200));
         p.drawText(QRectF(306, 24, 200, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kestrova"));
         p.setFont(SongFont(12));
         p.setPen(WithAlpha(kGold, 170));
-        p.drawText(QRectF(380, 26, 300, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("图像 · 文字注释 · 鉴别要点 · 检索"));
-        p.drawText(QRectF(560, 566, 220, 20), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Kestrova 团队 制作"));
+        p.drawText(QRectF(380, 26, 300, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("图像 · 文字注释 · 鉴别要点 · 检索"));
+        p.drawText(QRectF(560, 566, 220, 20), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("Kestrova 团队 制作"));
     }
     return img.convertToFormat(QImage::Format_RGB32);
 }
@@ -383,7 +412,8 @@ QImage MainBg() {
     p.setOpacity(1);
     VerticalText(p, 262, 30, QStringLiteral("本草图鉴"), BrushFont(30), kInk, 1.15);
     Seal(p, QRectF(247, 178, 30, 30), QStringLiteral("神农"), 43);
-    InkText(p, QRectF(0, h - 36, w, 24), Qt::AlignCenter, QStringLiteral("请在目录中选择药材"), BrushFont(17), QColor(110, 40, 26), 0.2);
+    InkText(p, QRectF(0, h - 36, w, 24), Qt::AlignCenter, QStringLiteral("请在目录中选择药材"), BrushFont(17),
+            QColor(110, 40, 26), 0.2);
     Frame(p, QRectF(0, 0, w, h), QColor(150, 110, 60), 2);
     return img.convertToFormat(QImage::Format_RGB32);
 }
@@ -450,11 +480,13 @@ QImage FirstBg() {
     // A pine on the left cliff.
     TRandom rnd(56);
     const QPointF trunk(92, 560);
-    BrushStroke(p, {trunk, QPointF(104, 480), QPointF(86, 400), QPointF(112, 330)}, 9, WithAlpha(kInk, 235), 0.05, 0.3);
+    BrushStroke(p, {trunk, QPointF(104, 480), QPointF(86, 400), QPointF(112, 330)}, 9, WithAlpha(kInk, 235),
+                0.05, 0.3);
     for (int k = 0; k < 6; ++k) {
         const QPointF at(104 + rnd.Range(-20, 20), 360 + k * 26);
         const double dir = k % 2 ? 1 : -1;
-        BrushStroke(p, {at, at + QPointF(dir * 40, -10), at + QPointF(dir * 80, -4)}, 3.5, WithAlpha(kInk, 220), 0.05, 0.5);
+        BrushStroke(p, {at, at + QPointF(dir * 40, -10), at + QPointF(dir * 80, -4)}, 3.5,
+                    WithAlpha(kInk, 220), 0.05, 0.5);
         for (int n = 0; n < 30; ++n) {
             const QPointF c = at + QPointF(dir * rnd.Range(20, 90), rnd.Range(-16, 6));
             const double a = rnd.Range(0, 2 * M_PI);
@@ -498,8 +530,10 @@ QImage FirstTop() {
     p.drawRect(QRectF(3, 3, w - 6, h - 6));
     p.setPen(QPen(kGold, 0.7));
     p.drawRect(QRectF(6.5, 6.5, w - 13, h - 13));
-    for (double x : {40.0, w - 40.0}) CloudCurl(p, QPointF(x, h / 2.0 - 2), 18, WithAlpha(kGold, 200), 1.4);
-    InkText(p, QRectF(80, 2, w - 160, h - 4), Qt::AlignCenter, QStringLiteral("中 药 材 图 鉴"), BrushFont(40), QColor(248, 220, 140), 0.55);
+    for (double x : {40.0, w - 40.0})
+        CloudCurl(p, QPointF(x, h / 2.0 - 2), 18, WithAlpha(kGold, 200), 1.4);
+    InkText(p, QRectF(80, 2, w - 160, h - 4), Qt::AlignCenter, QStringLiteral("中 药 材 图 鉴"),
+            BrushFont(40), QColor(248, 220, 140), 0.55);
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -521,7 +555,8 @@ QImage FirstKavru() {
     p.setFont(f);
     p.setPen(kGold);
     p.drawText(QRectF(46, 4, 130, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kestrova"));
-    InkText(p, QRectF(166, 6, 88, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("团队 出品"), BrushFont(20), kGold, 0.3);
+    InkText(p, QRectF(166, 6, 88, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("团队 出品"),
+            BrushFont(20), kGold, 0.3);
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -542,7 +577,8 @@ QImage Splash() {
     // Damask of clouds, a shade darker than the panel.
     TRandom rnd(82);
     for (int y = 30; y < h; y += 70)
-        for (int x = (y / 70) % 2 ? 20 : 60; x < w; x += 90) CloudCurl(p, QPointF(x, y), 22, QColor(170, 0, 70, 160), 2.2);
+        for (int x = (y / 70) % 2 ? 20 : 60; x < w; x += 90)
+            CloudCurl(p, QPointF(x, y), 22, QColor(170, 0, 70, 160), 2.2);
     Frame(p, QRectF(0, 0, w, h), kGold, 3);
     // The middle strip between the text and the pictures: a title and a seal.
     QLinearGradient band(350, 0, 424, 0);
@@ -558,7 +594,8 @@ QImage Splash() {
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage MountedPainting(int w, int h, std::uint64_t seed, const QString& inscription, void (*paint)(QPainter&, const QRectF&, std::uint64_t)) {
+QImage MountedPainting(int w, int h, std::uint64_t seed, const QString& inscription,
+                       void (*paint)(QPainter&, const QRectF&, std::uint64_t)) {
     QImage img = Canvas(w, h, QColor(96, 60, 40));
     {
         // Brocade mount round the silk.
@@ -579,7 +616,8 @@ QImage MountedPainting(int w, int h, std::uint64_t seed, const QString& inscript
     p.drawRect(silk.adjusted(-3, -3, 3, 3));
     paint(p, silk.adjusted(10, 40, -40, -10), seed + 2);
     VerticalText(p, silk.right() - 22, silk.top() + 16, inscription, BrushFont(24), kInk, 1.1);
-    Seal(p, QRectF(silk.right() - 36, silk.top() + 22 + inscription.size() * 26.4, 26, 26), QStringLiteral("本草"), seed + 3);
+    Seal(p, QRectF(silk.right() - 36, silk.top() + 22 + inscription.size() * 26.4, 26, 26),
+         QStringLiteral("本草"), seed + 3);
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -627,12 +665,15 @@ QImage AEnd() {
     p.setBrush(disc);
     p.drawEllipse(moon, 48, 48);
     p.setBrush(QColor(210, 196, 150, 80));
-    for (int k = 0; k < 6; ++k) p.drawEllipse(moon + QPointF(rnd.Range(-30, 30), rnd.Range(-30, 30)), rnd.Range(4, 10), rnd.Range(4, 9));
+    for (int k = 0; k < 6; ++k)
+        p.drawEllipse(moon + QPointF(rnd.Range(-30, 30), rnd.Range(-30, 30)), rnd.Range(4, 10),
+                      rnd.Range(4, 9));
     Ridge(p, 0, w, 470, 120, h, QColor(30, 40, 70, 200), 102);
     Mist(p, 500, 60, w, 40);
     Ridge(p, 0, w, 540, 90, h, QColor(10, 14, 28, 240), 103, 0.95);
     // A pine bough reaching in from the upper left.
-    BrushStroke(p, {QPointF(-10, 60), QPointF(80, 90), QPointF(170, 80), QPointF(230, 110)}, 8, QColor(6, 8, 14, 240), 0.02, 0.5);
+    BrushStroke(p, {QPointF(-10, 60), QPointF(80, 90), QPointF(170, 80), QPointF(230, 110)}, 8,
+                QColor(6, 8, 14, 240), 0.02, 0.5);
     for (int k = 0; k < 120; ++k) {
         const QPointF c(rnd.Range(10, 220), rnd.Range(55, 120));
         const double a = rnd.Range(0, 2 * M_PI);
@@ -645,8 +686,8 @@ QImage AEnd() {
 } // namespace
 
 QStringList FixedPictureNames() {
-    return {"bgImage", "mainbg", "A1", "A2", "A3", "A4", "A5", "firstbg", "firstkavru",
-            "firsttop", "splash", "splash2", "Splash1", "author", "aend"};
+    return {"bgImage",    "mainbg",   "A1",     "A2",      "A3",      "A4",     "A5",  "firstbg",
+            "firstkavru", "firsttop", "splash", "splash2", "Splash1", "author", "aend"};
 }
 
 QSize FixedPictureSize(const QString& name) {
@@ -690,7 +731,9 @@ QImage DrawViewerBanner() {
     g.setColorAt(1, QColor(8, 26, 64));
     p.fillRect(img.rect(), g);
     TRandom rnd(131);
-    for (int k = 0; k < 9; ++k) CloudCurl(p, QPointF(40 + k * 92 + rnd.Range(-10, 10), 22 + rnd.Range(-6, 6)), 14, QColor(120, 160, 220, 36), 1.2);
+    for (int k = 0; k < 9; ++k)
+        CloudCurl(p, QPointF(40 + k * 92 + rnd.Range(-10, 10), 22 + rnd.Range(-6, 6)), 14,
+                  QColor(120, 160, 220, 36), 1.2);
     p.setPen(QPen(QColor(200, 216, 240), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(2.5, 2.5, w - 5, h - 5));

@@ -37,9 +37,15 @@ TShading Sh(const QColor& base, double gloss = 0.25, double grain = 0.3, double 
     return s;
 }
 
-QPointF Dir(double degrees) { return {std::cos(degrees * M_PI / 180), std::sin(degrees * M_PI / 180)}; }
-QPointF Perp(QPointF d) { return {-d.y(), d.x()}; }
-double Len(QPointF d) { return std::hypot(d.x(), d.y()); }
+QPointF Dir(double degrees) {
+    return {std::cos(degrees * M_PI / 180), std::sin(degrees * M_PI / 180)};
+}
+QPointF Perp(QPointF d) {
+    return {-d.y(), d.x()};
+}
+double Len(QPointF d) {
+    return std::hypot(d.x(), d.y());
+}
 
 QVector<double> Taper(int n, double r0, double r1, double bulgeAt = -1, double bulge = 0) {
     QVector<double> r;
@@ -61,8 +67,8 @@ QPointF Across(const QVector<QPointF>& spine, const QVector<double>& radii, int 
 }
 
 // Lengthwise wrinkles along a tube, broken into pieces.
-void Wrinkles(TCtx& c, const QVector<QPointF>& spine, const QVector<double>& radii, int count, const QColor& col,
-              int alpha = 70) {
+void Wrinkles(TCtx& c, const QVector<QPointF>& spine, const QVector<double>& radii, int count,
+              const QColor& col, int alpha = 70) {
     const int n = int(spine.size());
     for (int k = 0; k < count; ++k) {
         const double f = c.Rnd.Range(-0.8, 0.8);
@@ -70,7 +76,8 @@ void Wrinkles(TCtx& c, const QVector<QPointF>& spine, const QVector<double>& rad
         while (i < n - 2) {
             const int len = c.Rnd.Int(3, 9);
             QPainterPath w(Across(spine, radii, i, f));
-            for (int j = i + 1; j < std::min(n, i + len); ++j) w.lineTo(Across(spine, radii, j, f + c.Rnd.Range(-0.05, 0.05)));
+            for (int j = i + 1; j < std::min(n, i + len); ++j)
+                w.lineTo(Across(spine, radii, j, f + c.Rnd.Range(-0.05, 0.05)));
             c.P.setPen(QPen(WithAlpha(col, alpha), c.Rnd.Range(0.6, 1.2), Qt::SolidLine, Qt::RoundCap));
             c.P.setBrush(Qt::NoBrush);
             c.P.drawPath(w);
@@ -107,7 +114,8 @@ void Hair(TCtx& c, QPointF from, double angle, double length, double width, cons
     }
     const auto s = SmoothSpine(pts, segs * 4);
     QPainterPath h(s[0]);
-    for (int i = 1; i < s.size(); ++i) h.lineTo(s[i]);
+    for (int i = 1; i < s.size(); ++i)
+        h.lineTo(s[i]);
     c.P.setPen(QPen(col, width, Qt::SolidLine, Qt::RoundCap));
     c.P.setBrush(Qt::NoBrush);
     c.P.drawPath(h);
@@ -118,7 +126,8 @@ struct TTube {
     QVector<QPointF> Spine;
     QVector<double> Radii;
 };
-TTube Tube(TCtx& c, const QVector<QPointF>& ctrl, const QVector<double>& radii, const TShading& s, double endRound = 1) {
+TTube Tube(TCtx& c, const QVector<QPointF>& ctrl, const QVector<double>& radii, const TShading& s,
+           double endRound = 1) {
     TTube t{SmoothSpine(ctrl, int(radii.size())), radii};
     ShadeTube(c.P, t.Spine, t.Radii, s, c.Sub(), endRound);
     return t;
@@ -149,20 +158,22 @@ QVector<QPointF> Heap(TCtx& c, int n, double sx, double sy, double item = 16, QP
     QVector<QPointF> pts;
     const double mx = kArea.width() / 2 - item - 4, my = kArea.height() / 2 - item - 4;
     for (int i = 0; i < n; ++i)
-        pts.append(centre + QPointF(std::clamp(c.Rnd.Gauss() * sx, -mx, mx), std::clamp(c.Rnd.Gauss() * sy, -my, my)));
+        pts.append(centre +
+                   QPointF(std::clamp(c.Rnd.Gauss() * sx, -mx, mx), std::clamp(c.Rnd.Gauss() * sy, -my, my)));
     std::sort(pts.begin(), pts.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
     return pts;
 }
 
-void Leaf(TCtx& c, QPointF base, QPointF tip, double width, const QColor& col, int teeth = 0, bool veins = true,
-          double petiole = 0, double gloss = 0.2) {
+void Leaf(TCtx& c, QPointF base, QPointF tip, double width, const QColor& col, int teeth = 0,
+          bool veins = true, double petiole = 0, double gloss = 0.2) {
     const QPointF d = tip - base, u = d / Len(d), n = Perp(u);
     if (petiole > 0) {
         c.P.setPen(QPen(Shade(col, 0.75), std::max(1.2, width * 0.06), Qt::SolidLine, Qt::RoundCap));
         c.P.drawLine(base, base - u * petiole + n * (petiole * 0.15));
     }
     // A slight bend: the leaf is dry, not flat.
-    const QPainterPath leaf = LeafPath(base, tip, width, c.Rnd.Range(0.35, 0.5), teeth, teeth ? width * 0.05 : 0);
+    const QPainterPath leaf =
+        LeafPath(base, tip, width, c.Rnd.Range(0.35, 0.5), teeth, teeth ? width * 0.05 : 0);
     ShadeShape(c.P, leaf, Sh(col, gloss, 0.35, 4, 0.4), c.Sub());
     if (!veins) return;
     c.P.save();
@@ -179,7 +190,8 @@ void Leaf(TCtx& c, QPointF base, QPointF tip, double width, const QColor& col, i
         const QPointF at = base + d * t;
         for (int side : {1, -1}) {
             QPainterPath v(at);
-            v.quadTo(at + n * side * width * 0.25 + u * width * 0.1, at + n * side * width * 0.5 + u * width * 0.35);
+            v.quadTo(at + n * side * width * 0.25 + u * width * 0.1,
+                     at + n * side * width * 0.5 + u * width * 0.35);
             c.P.drawPath(v);
         }
     }
@@ -193,7 +205,8 @@ void KRoot(TCtx& c) {
     const QPointF head(kCentre.x() + c.Rnd.Range(-20, 20), kArea.top() + 30);
     const QPointF axis = Dir(90 + lean);
     QVector<QPointF> main{head};
-    for (int i = 1; i <= 4; ++i) main.append(head + axis * (i * 38.0) + Perp(axis) * c.Rnd.Range(-10, 10));
+    for (int i = 1; i <= 4; ++i)
+        main.append(head + axis * (i * 38.0) + Perp(axis) * c.Rnd.Range(-10, 10));
     const double r0 = c.Rnd.Range(16, 21);
     const TShading skin = Sh(c.C1, 0.3, 0.35, 4, 0.55);
     // Branch roots first, so the main root lies over their joints.
@@ -219,7 +232,8 @@ void KRoot(TCtx& c) {
         const QPointF d = tip - br.Spine[br.Spine.size() - 4];
         const double a = std::atan2(d.y(), d.x()) * 180 / M_PI;
         for (int k = 0; k < 5; ++k)
-            Hair(c, tip, a + c.Rnd.Range(-35, 35), c.Rnd.Range(25, 55), c.Rnd.Range(0.6, 1.1), Shade(c.C1, 0.8));
+            Hair(c, tip, a + c.Rnd.Range(-35, 35), c.Rnd.Range(25, 55), c.Rnd.Range(0.6, 1.1),
+                 Shade(c.C1, 0.8));
         for (int k = 0; k < 4; ++k) {
             const int i = c.Rnd.Int(5, int(br.Spine.size()) - 3);
             Hair(c, br.Spine[i], a + (k % 2 ? 70 : -70), c.Rnd.Range(10, 25), 0.6, Shade(c.C1, 0.8));
@@ -230,7 +244,8 @@ void KRoot(TCtx& c) {
         Hair(c, m.Spine.last(), 90 + lean + c.Rnd.Range(-40, 40), c.Rnd.Range(25, 60), 0.8, Shade(c.C1, 0.8));
     Wrinkles(c, m.Spine, m.Radii, 7, Shade(c.C1, 0.45));
     Rings(c, m.Spine, m.Radii, 2, 14, 2, Shade(c.C1, 0.5), 80);
-    for (const auto& br : branches) Wrinkles(c, br.Spine, br.Radii, 3, Shade(c.C1, 0.45));
+    for (const auto& br : branches)
+        Wrinkles(c, br.Spine, br.Radii, 3, Shade(c.C1, 0.45));
     // The head with its stem scars.
     const QPointF up = -axis;
     const TTube h = Tube(c, {head + up * 2, head + up * 12 + Perp(up) * 4, head + up * 24 + Perp(up) * 2},
@@ -270,7 +285,8 @@ void KClaw(TCtx& c) {
             spine.append(at);
         }
         QVector<double> radii;
-        for (int k = 0; k < 40; ++k) radii.append(6.5 + 1.6 * std::sin(k * 1.1) - k * 0.05);
+        for (int k = 0; k < 40; ++k)
+            radii.append(6.5 + 1.6 * std::sin(k * 1.1) - k * 0.05);
         const TTube t = Tube(c, spine, radii, s);
         Rings(c, t.Spine, t.Radii, 2, 40, 3, Shade(c.C1, 0.45), 120);
         for (int k = 0; k < 10; ++k) {
@@ -303,7 +319,8 @@ void KKnob(TCtx& c) {
             c.P.setPen(QPen(WithAlpha(Shade(c.C1, 0.45), 110), c.Rnd.Range(0.8, 1.6)));
             const double y = at.y() - ry + (k + 1) * 2 * ry / 7;
             QPainterPath r(QPointF(at.x() - rx * 1.2, y + c.Rnd.Range(-4, 4)));
-            r.quadTo(QPointF(at.x(), y + c.Rnd.Range(-12, 4)), QPointF(at.x() + rx * 1.2, y + c.Rnd.Range(-4, 4)));
+            r.quadTo(QPointF(at.x(), y + c.Rnd.Range(-12, 4)),
+                     QPointF(at.x() + rx * 1.2, y + c.Rnd.Range(-4, 4)));
             c.P.drawPath(r);
         }
         c.P.restore();
@@ -311,7 +328,8 @@ void KKnob(TCtx& c) {
         for (int k = 0; k < 5; ++k) {
             const double a = c.Rnd.Range(0, 2 * M_PI);
             const QPointF w = at + QPointF(std::cos(a) * rx * 0.75, std::sin(a) * ry * 0.75);
-            ShadeShape(c.P, BlobPath(c.Rnd, w, 5, 4, 0, 0.1), Sh(Shade(c.C1, 1.05), 0.3, 0.2, 2, 0.6), c.Sub());
+            ShadeShape(c.P, BlobPath(c.Rnd, w, 5, 4, 0, 0.1), Sh(Shade(c.C1, 1.05), 0.3, 0.2, 2, 0.6),
+                       c.Sub());
         }
     }
 }
@@ -328,8 +346,10 @@ void KLump(TCtx& c) {
         for (int k = 0; k < 22; ++k) {
             const QPointF s = at + QPointF(c.Rnd.Range(-rx, rx), c.Rnd.Range(-ry, ry));
             QPainterPath w(s);
-            w.quadTo(s + QPointF(c.Rnd.Range(-8, 8), c.Rnd.Range(-5, 5)), s + QPointF(c.Rnd.Range(-16, 16), c.Rnd.Range(-6, 6)));
-            c.P.setPen(QPen(WithAlpha(k % 3 ? QColor(0, 0, 0) : Shade(c.C1, 1.9), 90), c.Rnd.Range(0.8, 1.6)));
+            w.quadTo(s + QPointF(c.Rnd.Range(-8, 8), c.Rnd.Range(-5, 5)),
+                     s + QPointF(c.Rnd.Range(-16, 16), c.Rnd.Range(-6, 6)));
+            c.P.setPen(
+                QPen(WithAlpha(k % 3 ? QColor(0, 0, 0) : Shade(c.C1, 1.9), 90), c.Rnd.Range(0.8, 1.6)));
             c.P.drawPath(w);
         }
         c.P.restore();
@@ -369,16 +389,19 @@ void KPlank(TCtx& c) {
         const QPointF d = Dir(ang), n = Perp(d);
         QVector<QPointF> pts;
         for (double t : {-0.5, 0.5})
-            for (double s : {-0.5, 0.5}) pts.append(at + d * (t * w) + n * (s * h * (t < 0 ? 1 : 0.9)));
+            for (double s : {-0.5, 0.5})
+                pts.append(at + d * (t * w) + n * (s * h * (t < 0 ? 1 : 0.9)));
         std::swap(pts[2], pts[3]);
-        for (auto& q : pts) q += QPointF(c.Rnd.Range(-3, 3), c.Rnd.Range(-3, 3));
+        for (auto& q : pts)
+            q += QPointF(c.Rnd.Range(-3, 3), c.Rnd.Range(-3, 3));
         const QPainterPath plank = PolygonPath(pts);
         ShadeShape(c.P, plank, Sh(c.C1, 0.15, 0.35, 3, 0.35), c.Sub());
         c.P.save();
         c.P.setClipPath(plank);
         for (int k = 0; k < 26; ++k) {
             const double s = c.Rnd.Range(-0.5, 0.5) * h;
-            c.P.setPen(QPen(WithAlpha(k % 2 ? Shade(c.C1, 0.6) : Shade(c.C1, 1.3), 90), c.Rnd.Range(0.5, 1.4)));
+            c.P.setPen(
+                QPen(WithAlpha(k % 2 ? Shade(c.C1, 0.6) : Shade(c.C1, 1.3), 90), c.Rnd.Range(0.5, 1.4)));
             c.P.drawLine(at - d * w + n * s, at + d * w + n * (s + c.Rnd.Range(-2, 2)));
         }
         // The bark left along one edge.
@@ -399,7 +422,8 @@ void KSlice(TCtx& c) {
         c.P.setPen(QPen(WithAlpha(c.C2, 120), 0.8));
         for (int k = 0; k < 48; ++k) {
             const double a = 2 * M_PI * k / 48 + c.Rnd.Range(-0.03, 0.03);
-            c.P.drawLine(at + QPointF(std::cos(a), std::sin(a)) * r * 0.15, at + QPointF(std::cos(a), std::sin(a) * 0.85) * r);
+            c.P.drawLine(at + QPointF(std::cos(a), std::sin(a)) * r * 0.15,
+                         at + QPointF(std::cos(a), std::sin(a) * 0.85) * r);
         }
         c.P.setPen(QPen(WithAlpha(Shade(c.C2, 0.8), 180), 1.6));
         c.P.setBrush(Qt::NoBrush);
@@ -438,9 +462,11 @@ void KWood(TCtx& c) {
         for (int k = 0; k < 24; ++k) {
             const double s = c.Rnd.Range(-1.2, 1.2) * ry;
             QPainterPath st(at - d * rx * 1.3 + nn * s);
-            st.cubicTo(at - d * rx * 0.4 + nn * (s + c.Rnd.Range(-6, 6)), at + d * rx * 0.4 + nn * (s + c.Rnd.Range(-6, 6)),
+            st.cubicTo(at - d * rx * 0.4 + nn * (s + c.Rnd.Range(-6, 6)),
+                       at + d * rx * 0.4 + nn * (s + c.Rnd.Range(-6, 6)),
                        at + d * rx * 1.3 + nn * (s + c.Rnd.Range(-4, 4)));
-            c.P.setPen(QPen(WithAlpha(k % 3 ? c.C2 : Shade(c.C1, 1.5), k % 3 ? 150 : 90), c.Rnd.Range(0.8, 3.2)));
+            c.P.setPen(
+                QPen(WithAlpha(k % 3 ? c.C2 : Shade(c.C1, 1.5), k % 3 ? 150 : 90), c.Rnd.Range(0.8, 3.2)));
             c.P.drawPath(st);
         }
         c.P.restore();
@@ -458,8 +484,8 @@ void KHook(TCtx& c) {
         const QPointF node = at + d * c.Rnd.Range(-4, 4);
         for (int side : {1, -1}) {
             if (side < 0 && c.Rnd.Unit() < 0.3) continue;
-            const QPointF a = node + n * side * 3, b = node + n * side * 19 + d * 3, cc = node + n * side * 23 + d * 14,
-                          e = node + n * side * 14 + d * 20;
+            const QPointF a = node + n * side * 3, b = node + n * side * 19 + d * 3,
+                          cc = node + n * side * 23 + d * 14, e = node + n * side * 14 + d * 20;
             Tube(c, {a, b, cc, e}, Taper(16, 3.6, 0.8), s);
         }
         c.P.setPen(QPen(Shade(c.C1, 0.5), 1.2));
@@ -553,7 +579,8 @@ void PlatePiece(TCtx& c, QPointF at, double rx, double ry, double ang, bool inne
 void KPlate(TCtx& c) {
     const auto pos = Heap(c, 4, 55, 45, 62);
     int i = 0;
-    for (const QPointF at : pos) PlatePiece(c, at, c.Rnd.Range(48, 62), c.Rnd.Range(22, 30), c.Rnd.Range(-30, 0), i++ % 3 == 1);
+    for (const QPointF at : pos)
+        PlatePiece(c, at, c.Rnd.Range(48, 62), c.Rnd.Range(22, 30), c.Rnd.Range(-30, 0), i++ % 3 == 1);
 }
 
 void KRubber(TCtx& c) {
@@ -565,7 +592,8 @@ void KRubber(TCtx& c) {
     PlatePiece(c, b, 44, 24, -4, false);
     c.P.setBrush(Qt::NoBrush);
     for (int k = 0; k < 14; ++k) {
-        const QPointF from = a + QPointF(40, c.Rnd.Range(-18, 18)), to = b + QPointF(-38, c.Rnd.Range(-18, 18));
+        const QPointF from = a + QPointF(40, c.Rnd.Range(-18, 18)),
+                      to = b + QPointF(-38, c.Rnd.Range(-18, 18));
         QPainterPath t(from);
         t.cubicTo(from + QPointF(8, c.Rnd.Range(-6, 6)), to + QPointF(-8, c.Rnd.Range(-6, 6)), to);
         c.P.setPen(QPen(WithAlpha(QColor(238, 238, 232), 210), c.Rnd.Range(0.5, 1.1)));
@@ -579,7 +607,8 @@ void KLeaf(TCtx& c) {
     const bool serrate = c.C2.red() > c.C2.green(); // the loquat's rusty underside and toothed edge
     for (int i = 0; i < 3; ++i) {
         const double ang = -112 + i * 32 + c.Rnd.Range(-5, 5);
-        const QPointF base = kCentre + QPointF(-30 + i * 18, 100 - i * 6), tip = base + Dir(ang) * c.Rnd.Range(165, 185);
+        const QPointF base = kCentre + QPointF(-30 + i * 18, 100 - i * 6),
+                      tip = base + Dir(ang) * c.Rnd.Range(165, 185);
         Leaf(c, base, tip, c.Rnd.Range(52, 66), i == 1 && serrate ? c.C2 : c.C1, serrate ? 16 : 0, true,
              serrate ? 6 : 30);
     }
@@ -604,7 +633,8 @@ void KLobed(TCtx& c) {
         for (int k = 0; k < 3; ++k) {
             const QPointF at = base + d * (40 + k * 32);
             for (int side : {1, -1})
-                Leaf(c, at, at + (n * side * 1.0 + d * 0.6) * (46 - k * 8), 18 - k * 2, col, 6, true, 0, 0.15);
+                Leaf(c, at, at + (n * side * 1.0 + d * 0.6) * (46 - k * 8), 18 - k * 2, col, 6, true, 0,
+                     0.15);
         }
         Leaf(c, base + d * 110, base + d * 160, 20, col, 6, true, 0, 0.15);
         c.P.setPen(QPen(Shade(col, 0.8), 3, Qt::SolidLine, Qt::RoundCap));
@@ -618,9 +648,11 @@ void KBuds(TCtx& c) {
         const double ang = c.Rnd.Range(0, 360), len = c.Rnd.Range(50, 66);
         const QPointF d = Dir(ang);
         QVector<double> r;
-        for (int k = 0; k < 24; ++k) r.append(2.0 + 4.2 * std::pow(k / 23.0, 2.0));
+        for (int k = 0; k < 24; ++k)
+            r.append(2.0 + 4.2 * std::pow(k / 23.0, 2.0));
         const QColor col = Mix(c.C1, c.C2, c.Rnd.Unit());
-        Tube(c, {at - d * (len / 2), at + Perp(d) * c.Rnd.Range(-3, 3), at + d * (len / 2)}, r, Sh(col, 0.35, 0.3, 2, 0.4));
+        Tube(c, {at - d * (len / 2), at + Perp(d) * c.Rnd.Range(-3, 3), at + d * (len / 2)}, r,
+             Sh(col, 0.35, 0.3, 2, 0.4));
         c.P.setPen(Qt::NoPen);
         c.P.setBrush(QColor(118, 140, 70));
         c.P.drawEllipse(at - d * (len / 2), 2, 2);
@@ -632,7 +664,8 @@ void KThreads(TCtx& c) {
     for (int k = 0; k < 300; ++k) {
         const QPointF at = kCentre + QPointF(c.Rnd.Gauss() * 55, c.Rnd.Gauss() * 38);
         const QColor col = Mix(c.C1, c.C2, std::pow(c.Rnd.Unit(), 2));
-        Hair(c, at, c.Rnd.Range(0, 360), c.Rnd.Range(14, 34), c.Rnd.Range(0.9, 1.9), Shade(col, c.Rnd.Range(0.8, 1.15)));
+        Hair(c, at, c.Rnd.Range(0, 360), c.Rnd.Range(14, 34), c.Rnd.Range(0.9, 1.9),
+             Shade(col, c.Rnd.Range(0.8, 1.15)));
     }
 }
 
@@ -642,7 +675,8 @@ void KStigma(TCtx& c) {
         const double ang = c.Rnd.Range(0, 360), len = c.Rnd.Range(30, 44);
         const QPointF d = Dir(ang);
         QVector<double> r;
-        for (int k = 0; k < 20; ++k) r.append(0.7 + 2.6 * std::pow(k / 19.0, 2));
+        for (int k = 0; k < 20; ++k)
+            r.append(0.7 + 2.6 * std::pow(k / 19.0, 2));
         Tube(c, {at - d * (len / 2), at + Perp(d) * c.Rnd.Range(-4, 4), at + d * (len / 2)}, r,
              Sh(Shade(c.C1, c.Rnd.Range(0.85, 1.1)), 0.2, 0.2, 2, 0.4), 0.3);
         if (c.Rnd.Unit() < 0.4) {
@@ -664,7 +698,8 @@ void KDaisy(TCtx& c) {
             for (int k = 0; k < n; ++k) {
                 const double a = 360.0 * k / n + layer * 7 + c.Rnd.Range(-4, 4);
                 const double len = r * (layer ? 0.75 : 1.0) * c.Rnd.Range(0.85, 1.05);
-                Leaf(c, Dir(a) * 5, Dir(a) * len, len * 0.28, Shade(c.C1, layer ? 1.0 : 0.93), 0, false, 0, 0.35);
+                Leaf(c, Dir(a) * 5, Dir(a) * len, len * 0.28, Shade(c.C1, layer ? 1.0 : 0.93), 0, false, 0,
+                     0.35);
             }
         }
         QRadialGradient g(QPointF(-2, -2), r * 0.32);
@@ -674,7 +709,8 @@ void KDaisy(TCtx& c) {
         c.P.setBrush(g);
         c.P.drawEllipse(QPointF(0, 0), r * 0.3, r * 0.3);
         c.P.setBrush(WithAlpha(Shade(c.C2, 0.5), 120));
-        for (int k = 0; k < 30; ++k) c.P.drawEllipse(QPointF(c.Rnd.Gauss() * r * 0.1, c.Rnd.Gauss() * r * 0.1), 0.8, 0.8);
+        for (int k = 0; k < 30; ++k)
+            c.P.drawEllipse(QPointF(c.Rnd.Gauss() * r * 0.1, c.Rnd.Gauss() * r * 0.1), 0.8, 0.8);
         c.P.restore();
     }
 }
@@ -690,7 +726,8 @@ void KClove(TCtx& c) {
         c.P.setBrush(Shade(c.C1, 0.85));
         for (int side : {1, -1})
             c.P.drawPolygon(QPolygonF{head + n * side * 2, head + n * side * 6 + d * 3, head + d * 3});
-        ShadeShape(c.P, BlobPath(c.Rnd, head + d * 6, 5, 5, 0, 0.05), Sh(Shade(c.C2, 1.4), 0.4, 0.3, 2, 0.5), c.Sub());
+        ShadeShape(c.P, BlobPath(c.Rnd, head + d * 6, 5, 5, 0, 0.05), Sh(Shade(c.C2, 1.4), 0.4, 0.3, 2, 0.5),
+                   c.Sub());
     }
 }
 
@@ -704,7 +741,8 @@ void Berry(TCtx& c, QPointF at, double rx, double ry, double ang, const QColor& 
         c.P.setPen(QPen(WithAlpha(Shade(col, 0.4), 120), 0.8));
         const QPointF s = at + QPointF(c.Rnd.Range(-rx, rx), c.Rnd.Range(-ry, ry)) * 0.6;
         QPainterPath w(s);
-        w.quadTo(s + QPointF(c.Rnd.Range(-4, 4), c.Rnd.Range(-4, 4)), s + QPointF(c.Rnd.Range(-7, 7), c.Rnd.Range(-7, 7)));
+        w.quadTo(s + QPointF(c.Rnd.Range(-4, 4), c.Rnd.Range(-4, 4)),
+                 s + QPointF(c.Rnd.Range(-7, 7), c.Rnd.Range(-7, 7)));
         c.P.drawPath(w);
     }
     c.P.restore();
@@ -761,14 +799,16 @@ void KHalves(TCtx& c) {
             ShadeShape(c.P, dome, Sh(c.C1, 0.3, 0.7, 1.6, 0.7), c.Sub());
             c.P.setPen(Qt::NoPen);
             c.P.setBrush(WithAlpha(Shade(c.C1, 0.5), 150));
-            for (int k = 0; k < 60; ++k) c.P.drawEllipse(at + QPointF(c.Rnd.Gauss() * r * 0.35, c.Rnd.Gauss() * r * 0.32), 1, 1);
+            for (int k = 0; k < 60; ++k)
+                c.P.drawEllipse(at + QPointF(c.Rnd.Gauss() * r * 0.35, c.Rnd.Gauss() * r * 0.32), 1, 1);
             continue;
         }
         c.P.save();
         c.P.translate(at);
         c.P.scale(1, 0.88);
         ShadeShape(c.P, BlobPath(c.Rnd, QPointF(0, 0), r, r, 0, 0.03), Sh(c.C1, 0.2, 0.5, 2, 0.5), c.Sub());
-        ShadeShape(c.P, BlobPath(c.Rnd, QPointF(0, 0), r * 0.9, r * 0.9, 0, 0.02), Sh(c.C2, 0.2, 0.2, 3, 0.25), c.Sub());
+        ShadeShape(c.P, BlobPath(c.Rnd, QPointF(0, 0), r * 0.9, r * 0.9, 0, 0.02),
+                   Sh(c.C2, 0.2, 0.2, 3, 0.25), c.Sub());
         c.P.setPen(Qt::NoPen);
         c.P.setBrush(QColor(170, 140, 80));
         for (int k = 0; k < 40; ++k) {
@@ -802,7 +842,8 @@ void KCapsules(TCtx& c) {
             for (int side : {1, -1}) { // split into two boat-shaped valves
                 const QPointF o = at + n * side * 8;
                 QVector<double> h;
-                for (double v : r) h.append(v * 0.55);
+                for (double v : r)
+                    h.append(v * 0.55);
                 Tube(c, {o - d * 22, o, o + d * 22}, h, Sh(c.C1, 0.25, 0.45, 2, 0.5));
                 c.P.setPen(Qt::NoPen);
                 c.P.setBrush(WithAlpha(Mix(c.C1, QColor(230, 210, 170), 0.6), 220));
@@ -818,14 +859,16 @@ void KCapsules(TCtx& c) {
             c.P.drawLine(t.Spine[2], t.Spine[21]);
             c.P.setPen(Qt::NoPen);
             c.P.setBrush(WithAlpha(QColor(226, 220, 200), 170));
-            for (int k = 0; k < 12; ++k) c.P.drawEllipse(Across(t.Spine, t.Radii, c.Rnd.Int(3, 20), c.Rnd.Range(-0.8, 0.8)), 0.9, 0.9);
+            for (int k = 0; k < 12; ++k)
+                c.P.drawEllipse(Across(t.Spine, t.Radii, c.Rnd.Int(3, 20), c.Rnd.Range(-0.8, 0.8)), 0.9, 0.9);
         }
     }
 }
 
 void KOvals(TCtx& c) {
     for (const QPointF at : Heap(c, 15, 55, 44)) {
-        const QPainterPath b = BlobPath(c.Rnd, at, c.Rnd.Range(13, 16), c.Rnd.Range(10, 12), c.Rnd.Range(0, 180), 0.08, 3, 0.05);
+        const QPainterPath b =
+            BlobPath(c.Rnd, at, c.Rnd.Range(13, 16), c.Rnd.Range(10, 12), c.Rnd.Range(0, 180), 0.08, 3, 0.05);
         ShadeShape(c.P, b, Sh(c.C1, 0.25, 0.8, 1.3, 0.6), c.Sub());
         c.P.save();
         c.P.setClipPath(b);
@@ -857,9 +900,11 @@ void KAlmonds(TCtx& c) {
         QVector<double> r;
         for (int k = 0; k < 24; ++k) {
             const double t = k / 23.0;
-            r.append(std::max(0.6, 12 * std::pow(std::sin(std::min(1.0, t * 1.15) * M_PI * 0.5 + 0.2), 1.2) * (1 - std::pow(t, 6))));
+            r.append(std::max(0.6, 12 * std::pow(std::sin(std::min(1.0, t * 1.15) * M_PI * 0.5 + 0.2), 1.2) *
+                                       (1 - std::pow(t, 6))));
         }
-        const TTube t = Tube(c, {at + d * 14, at, at - d * 14}, r, Sh(Mix(c.C1, c.C2, c.Rnd.Unit()), 0.3, 0.3, 2, 0.55), 0.9);
+        const TTube t = Tube(c, {at + d * 14, at, at - d * 14}, r,
+                             Sh(Mix(c.C1, c.C2, c.Rnd.Unit()), 0.3, 0.3, 2, 0.55), 0.9);
         c.P.setPen(QPen(WithAlpha(Shade(c.C2, 0.6), 130), 0.7));
         c.P.setBrush(Qt::NoBrush);
         for (double f : {-0.5, -0.2, 0.1, 0.4}) {
@@ -886,7 +931,8 @@ void KNut(TCtx& c) {
                 const double a = c.Rnd.Range(0, 2 * M_PI);
                 QPainterPath v(at + QPointF(std::cos(a), std::sin(a)) * r);
                 v.cubicTo(at + QPointF(c.Rnd.Range(-r, r), c.Rnd.Range(-r, r)) * 0.5,
-                          at + QPointF(c.Rnd.Range(-r, r), c.Rnd.Range(-r, r)) * 0.5, at + QPointF(c.Rnd.Range(-0.2, 0.2), c.Rnd.Range(-0.2, 0.2)) * r);
+                          at + QPointF(c.Rnd.Range(-r, r), c.Rnd.Range(-r, r)) * 0.5,
+                          at + QPointF(c.Rnd.Range(-0.2, 0.2), c.Rnd.Range(-0.2, 0.2)) * r);
                 c.P.drawPath(v);
             }
             c.P.setPen(QPen(Shade(c.C1, 0.7), 3));
@@ -909,10 +955,12 @@ void KNut(TCtx& c) {
 
 void Sprig(TCtx& c, QPointF from, double ang, double len, bool flowers, double leafScale, bool fine) {
     const QPointF d = Dir(ang);
-    const QVector<QPointF> spine = SmoothSpine({from, from + d * (len * 0.5) + Perp(d) * c.Rnd.Range(-12, 12), from + d * len}, 30);
+    const QVector<QPointF> spine =
+        SmoothSpine({from, from + d * (len * 0.5) + Perp(d) * c.Rnd.Range(-12, 12), from + d * len}, 30);
     c.P.setPen(QPen(Shade(c.C2, 0.9), 3.0, Qt::SolidLine, Qt::RoundCap));
     QPainterPath stem(spine[0]);
-    for (int i = 1; i < spine.size(); ++i) stem.lineTo(spine[i]);
+    for (int i = 1; i < spine.size(); ++i)
+        stem.lineTo(spine[i]);
     c.P.setBrush(Qt::NoBrush);
     c.P.drawPath(stem);
     for (int node = 3; node < 29; node += 5) {
@@ -927,7 +975,8 @@ void Sprig(TCtx& c, QPointF from, double ang, double len, bool flowers, double l
                 for (int k = 1; k <= 4; ++k) {
                     const QPointF on = at + (tip - at) * (k / 4.5);
                     const QPointF u = (tip - at) / Len(tip - at);
-                    for (int s2 : {1, -1}) Leaf(c, on, on + (Perp(u) * s2 + u * 0.4) * (size * 0.28), 4, c.C1, 0, false, 0, 0.1);
+                    for (int s2 : {1, -1})
+                        Leaf(c, on, on + (Perp(u) * s2 + u * 0.4) * (size * 0.28), 4, c.C1, 0, false, 0, 0.1);
                 }
             } else {
                 Leaf(c, at, tip, size * c.Rnd.Range(0.42, 0.55), c.C1, 9, true, 3, 0.15);
@@ -945,7 +994,8 @@ void Sprig(TCtx& c, QPointF from, double ang, double len, bool flowers, double l
         c.P.setPen(Qt::NoPen);
         for (int k = 0; k < 40; ++k) {
             c.P.setBrush(Shade(c.C2, c.Rnd.Range(0.8, 1.2)));
-            c.P.drawEllipse(spine[c.Rnd.Int(18, 29)] + QPointF(c.Rnd.Gauss() * 10, c.Rnd.Gauss() * 10), 1.6, 1.6);
+            c.P.drawEllipse(spine[c.Rnd.Int(18, 29)] + QPointF(c.Rnd.Gauss() * 10, c.Rnd.Gauss() * 10), 1.6,
+                            1.6);
         }
     }
 }
@@ -976,7 +1026,8 @@ void KJointed(TCtx& c) {
         c.P.setPen(QPen(col, c.Rnd.Range(1.6, 2.4), Qt::SolidLine, Qt::RoundCap));
         c.P.drawLine(a, a + d * len);
         c.P.setPen(QPen(c.C2, 2.6, Qt::SolidLine, Qt::FlatCap));
-        for (double s = c.Rnd.Range(10, 30); s < len; s += c.Rnd.Range(24, 34)) c.P.drawLine(a + d * s, a + d * (s + 2));
+        for (double s = c.Rnd.Range(10, 30); s < len; s += c.Rnd.Range(24, 34))
+            c.P.drawLine(a + d * s, a + d * (s + 2));
     }
 }
 
@@ -986,19 +1037,22 @@ void KCordyceps(TCtx& c) {
     for (int i = 0; i < 4; ++i) {
         const QPointF at = kCentre + QPointF(-90 + i * 58 + c.Rnd.Range(-6, 6), 40 + c.Rnd.Range(-10, 10));
         QVector<QPointF> body;
-        for (int k = 0; k < 5; ++k) body.append(at + QPointF(std::sin(k * 0.6) * 10 - 8, k * 14.0 - 28));
+        for (int k = 0; k < 5; ++k)
+            body.append(at + QPointF(std::sin(k * 0.6) * 10 - 8, k * 14.0 - 28));
         const TTube b = Tube(c, body, Taper(34, 5.0, 4.0, 0.5, 0.15), Sh(c.C1, 0.3, 0.35, 2, 0.5));
         Rings(c, b.Spine, b.Radii, 2, 34, 1, Shade(c.C1, 0.45), 140);
         c.P.setPen(Qt::NoPen);
         c.P.setBrush(Shade(c.C1, 0.6));
-        for (int k = 6; k < 30; k += 4) c.P.drawEllipse(Across(b.Spine, b.Radii, k, -1.05), 1.2, 1.2);
+        for (int k = 6; k < 30; k += 4)
+            c.P.drawEllipse(Across(b.Spine, b.Radii, k, -1.05), 1.2, 1.2);
         const QPointF head = b.Spine.first();
         c.P.setBrush(QColor(150, 76, 48));
         c.P.drawEllipse(head, 4.6, 4.0);
         QVector<double> sr;
-        for (int k = 0; k < 30; ++k) sr.append(k < 22 ? 1.9 : 2.6);
-        Tube(c, {head, head + QPointF(c.Rnd.Range(-8, 8), -30), head + QPointF(c.Rnd.Range(-14, 14), -62)}, sr,
-             Sh(c.C2, 0.2, 0.3, 2, 0.4));
+        for (int k = 0; k < 30; ++k)
+            sr.append(k < 22 ? 1.9 : 2.6);
+        Tube(c, {head, head + QPointF(c.Rnd.Range(-8, 8), -30), head + QPointF(c.Rnd.Range(-14, 14), -62)},
+             sr, Sh(c.C2, 0.2, 0.3, 2, 0.4));
     }
 }
 
@@ -1007,7 +1061,9 @@ void KMushroom(TCtx& c) {
         const QPointF at = kCentre + QPointF(i ? 48 : -38, i ? 40 : -34);
         const double rx = i ? 70 : 82, ry = i ? 50 : 58;
         // The stalk, to the side, under the cap.
-        Tube(c, {at + QPointF(0, ry * 0.2), at + QPointF(-rx * 0.3, ry * 0.9), at + QPointF(-rx * 0.45, ry * 1.35)},
+        Tube(c,
+             {at + QPointF(0, ry * 0.2), at + QPointF(-rx * 0.3, ry * 0.9),
+              at + QPointF(-rx * 0.45, ry * 1.35)},
              Taper(20, 9, 7), Sh(Shade(c.C1, 0.6), 0.6, 0.15, 3, 0.5));
         const QPainterPath cap = BlobPath(c.Rnd, at, rx, ry, c.Rnd.Range(-10, 10), 0.06, 1, 0.08);
         TShading s = Sh(c.C1, 0.7, 0.2, 3, 0.65);
@@ -1021,7 +1077,8 @@ void KMushroom(TCtx& c) {
             t.translate(at.x(), at.y() + ry * 0.25);
             t.scale(f, f);
             t.translate(-at.x(), -(at.y() + ry * 0.25));
-            c.P.setPen(QPen(WithAlpha(k == 1 ? c.C2 : Shade(c.C1, 0.55), k == 1 ? 230 : 120), k == 1 ? 4 : 1.2));
+            c.P.setPen(
+                QPen(WithAlpha(k == 1 ? c.C2 : Shade(c.C1, 0.55), k == 1 ? 230 : 120), k == 1 ? 4 : 1.2));
             c.P.drawPath(t.map(cap));
         }
         c.P.restore();
@@ -1033,7 +1090,8 @@ void KBlocks(TCtx& c) {
     const QPointF big = kCentre + QPointF(-55, -35);
     const QPainterPath whole = BlobPath(c.Rnd, big, 62, 48, -10, 0.12, 5, 0.06);
     ShadeShape(c.P, whole, Sh(c.C2, 0.2, 0.6, 2.5, 0.6), c.Sub());
-    ShadeShape(c.P, BlobPath(c.Rnd, big + QPointF(10, 6), 40, 28, -10, 0.08), Sh(c.C1, 0.1, 0.3, 2, 0.3), c.Sub());
+    ShadeShape(c.P, BlobPath(c.Rnd, big + QPointF(10, 6), 40, 28, -10, 0.08), Sh(c.C1, 0.1, 0.3, 2, 0.3),
+               c.Sub());
     // Cubes of the white flesh.
     const auto pos = Heap(c, 7, 45, 26, 30, kCentre + QPointF(25, 40));
     for (const QPointF at : pos) {
@@ -1050,9 +1108,11 @@ void KBlocks(TCtx& c) {
 }
 
 void KSeaweed(TCtx& c) {
-    std::function<void(QPointF, double, double, int)> branch = [&](QPointF from, double ang, double len, int depth) {
+    std::function<void(QPointF, double, double, int)> branch = [&](QPointF from, double ang, double len,
+                                                                   int depth) {
         const QPointF to = from + Dir(ang) * len;
-        c.P.setPen(QPen(Shade(c.C1, c.Rnd.Range(0.8, 1.2)), std::max(1.0, 3.2 - depth * 0.8), Qt::SolidLine, Qt::RoundCap));
+        c.P.setPen(QPen(Shade(c.C1, c.Rnd.Range(0.8, 1.2)), std::max(1.0, 3.2 - depth * 0.8), Qt::SolidLine,
+                        Qt::RoundCap));
         QPainterPath s(from);
         s.quadTo((from + to) / 2 + Perp(Dir(ang)) * c.Rnd.Range(-8, 8), to);
         c.P.setBrush(Qt::NoBrush);
@@ -1067,12 +1127,15 @@ void KSeaweed(TCtx& c) {
             }
         }
         if (depth < 3)
-            for (int k = 0; k < 2; ++k) branch(to, ang + c.Rnd.Range(-45, 45), len * 0.7, depth + 1);
+            for (int k = 0; k < 2; ++k)
+                branch(to, ang + c.Rnd.Range(-45, 45), len * 0.7, depth + 1);
     };
-    for (int k = 0; k < 3; ++k) branch(QPointF(kCentre.x() - 30 + k * 30, kArea.bottom() - 10), -90 + (k - 1) * 25, 60, 0);
+    for (int k = 0; k < 3; ++k)
+        branch(QPointF(kCentre.x() - 30 + k * 30, kArea.bottom() - 10), -90 + (k - 1) * 25, 60, 0);
     c.P.setPen(Qt::NoPen);
     c.P.setBrush(WithAlpha(QColor(236, 236, 230), 110));
-    for (int k = 0; k < 90; ++k) c.P.drawEllipse(kCentre + QPointF(c.Rnd.Gauss() * 60, c.Rnd.Gauss() * 60), 0.8, 0.8);
+    for (int k = 0; k < 90; ++k)
+        c.P.drawEllipse(kCentre + QPointF(c.Rnd.Gauss() * 60, c.Rnd.Gauss() * 60), 0.8, 0.8);
 }
 
 void KTears(TCtx& c) {
@@ -1083,25 +1146,30 @@ void KTears(TCtx& c) {
         ShadeShape(c.P, b, s, c.Sub());
         c.P.setPen(Qt::NoPen);
         c.P.setBrush(WithAlpha(QColor(250, 246, 232), 120));
-        for (int k = 0; k < 10; ++k) c.P.drawEllipse(at + QPointF(c.Rnd.Range(-rx, rx), c.Rnd.Range(-ry, ry)) * 0.7, 0.8, 0.8);
+        for (int k = 0; k < 10; ++k)
+            c.P.drawEllipse(at + QPointF(c.Rnd.Range(-rx, rx), c.Rnd.Range(-ry, ry)) * 0.7, 0.8, 0.8);
     }
 }
 
 void Cuboid(TCtx& c, QPointF at, double w, double d, double h, double ang, const QColor& col, double gloss) {
     const QPointF x = Dir(ang) * w, y = Dir(ang + 120) * d * 0.5, z(0, h);
     const QPointF o = at - (x + y + z) * 0.5;
-    ShadeShape(c.P, PolygonPath({o + y, o + x + y, o + x + y + z, o + y + z}), Sh(Shade(col, 0.75), gloss * 0.5, 0.2, 2, 0.15), c.Sub());
-    ShadeShape(c.P, PolygonPath({o + x, o + x + z, o + x + y + z, o + x + y}), Sh(Shade(col, 0.6), gloss * 0.4, 0.2, 2, 0.15), c.Sub());
+    ShadeShape(c.P, PolygonPath({o + y, o + x + y, o + x + y + z, o + y + z}),
+               Sh(Shade(col, 0.75), gloss * 0.5, 0.2, 2, 0.15), c.Sub());
+    ShadeShape(c.P, PolygonPath({o + x, o + x + z, o + x + y + z, o + x + y}),
+               Sh(Shade(col, 0.6), gloss * 0.4, 0.2, 2, 0.15), c.Sub());
     ShadeShape(c.P, PolygonPath({o, o + x, o + x + y, o + y}), Sh(col, gloss, 0.2, 2, 0.15), c.Sub());
 }
 
 void KBrick(TCtx& c) {
     const auto pos = Heap(c, 4, 55, 35, 50);
     for (const QPointF at : pos) {
-        Cuboid(c, at, c.Rnd.Range(70, 90), c.Rnd.Range(48, 60), c.Rnd.Range(16, 22), c.Rnd.Range(-15, 10), c.C1, 0.7);
+        Cuboid(c, at, c.Rnd.Range(70, 90), c.Rnd.Range(48, 60), c.Rnd.Range(16, 22), c.Rnd.Range(-15, 10),
+               c.C1, 0.7);
         c.P.setPen(Qt::NoPen);
         c.P.setBrush(WithAlpha(c.C2, 90));
-        for (int k = 0; k < 40; ++k) c.P.drawEllipse(at + QPointF(c.Rnd.Gauss() * 22, c.Rnd.Gauss() * 8), 1, 1);
+        for (int k = 0; k < 40; ++k)
+            c.P.drawEllipse(at + QPointF(c.Rnd.Gauss() * 22, c.Rnd.Gauss() * 8), 1, 1);
     }
 }
 
@@ -1110,9 +1178,11 @@ void KBrick(TCtx& c) {
 void KAntler(TCtx& c) {
     const QPointF base(kCentre.x() + 15, kArea.bottom() - 20);
     const TShading velvet = Sh(c.C1, 0.3, 0.55, 2, 0.55);
-    const TTube branch = Tube(c, {base + QPointF(-8, -40), base + QPointF(-45, -95), base + QPointF(-62, -150)},
-                              Taper(30, 15, 13), velvet, 1.2);
-    const TTube beam = Tube(c, {base, base + QPointF(6, -90), base + QPointF(-4, -200)}, Taper(40, 24, 16), velvet, 1.2);
+    const TTube branch =
+        Tube(c, {base + QPointF(-8, -40), base + QPointF(-45, -95), base + QPointF(-62, -150)},
+             Taper(30, 15, 13), velvet, 1.2);
+    const TTube beam =
+        Tube(c, {base, base + QPointF(6, -90), base + QPointF(-4, -200)}, Taper(40, 24, 16), velvet, 1.2);
     for (const TTube* t : {&branch, &beam}) // the fine hair of the velvet
         for (int k = 0; k < 420; ++k) {
             const int i = c.Rnd.Int(0, int(t->Spine.size()) - 1);
@@ -1128,7 +1198,8 @@ void KAntler(TCtx& c) {
     c.P.drawEllipse(base + QPointF(0, 2), 24, 8);
     c.P.setPen(Qt::NoPen);
     c.P.setBrush(QColor(190, 160, 120));
-    for (int k = 0; k < 40; ++k) c.P.drawEllipse(base + QPointF(c.Rnd.Gauss() * 7, c.Rnd.Gauss() * 2 + 2), 0.7, 0.7);
+    for (int k = 0; k < 40; ++k)
+        c.P.drawEllipse(base + QPointF(c.Rnd.Gauss() * 7, c.Rnd.Gauss() * 2 + 2), 0.7, 0.7);
 }
 
 void Legs(TCtx& c, QPointF at, double ang, double len, const QColor& col, double width) {
@@ -1143,13 +1214,16 @@ void KScorpion(TCtx& c) {
     const QColor body = c.C1, tail = c.C2;
     for (int side : {1, -1})
         for (int k = 0; k < 4; ++k)
-            Legs(c, head + QPointF(side * 10, 4 + k * 7), side > 0 ? -10 + k * 22 : 190 - k * 22, 34, Shade(body, 0.8), 2.0);
+            Legs(c, head + QPointF(side * 10, 4 + k * 7), side > 0 ? -10 + k * 22 : 190 - k * 22, 34,
+                 Shade(body, 0.8), 2.0);
     // Pincers reaching forward.
     for (int side : {1, -1}) {
-        const QPointF a = head + QPointF(side * 8, -14), b = a + QPointF(side * 18, -22), cc = b + QPointF(side * 4, -20);
+        const QPointF a = head + QPointF(side * 8, -14), b = a + QPointF(side * 18, -22),
+                      cc = b + QPointF(side * 4, -20);
         Tube(c, {a, b}, Taper(8, 3.5, 3), Sh(body, 0.3, 0.3, 2, 0.5));
         Tube(c, {b, cc}, Taper(8, 3.2, 3), Sh(body, 0.3, 0.3, 2, 0.5));
-        ShadeShape(c.P, BlobPath(c.Rnd, cc + QPointF(side * 2, -10), 7, 12, side * 10, 0.04), Sh(body, 0.4, 0.3, 2, 0.55), c.Sub());
+        ShadeShape(c.P, BlobPath(c.Rnd, cc + QPointF(side * 2, -10), 7, 12, side * 10, 0.04),
+                   Sh(body, 0.4, 0.3, 2, 0.55), c.Sub());
         c.P.setPen(QPen(Shade(body, 0.6), 2.2, Qt::SolidLine, Qt::RoundCap));
         c.P.drawLine(cc + QPointF(side * 0, -20), cc + QPointF(side * -3, -30));
         c.P.drawLine(cc + QPointF(side * 5, -20), cc + QPointF(side * 5, -31));
@@ -1180,12 +1254,14 @@ void KCentipede(TCtx& c) {
     const QPointF d = Dir(ang), n = Perp(d);
     const QPointF start = kCentre - d * 118;
     // The bamboo strip it was dried on.
-    Tube(c, {start - d * 12, start + d * 250}, Taper(10, 3, 3), Sh(QColor(206, 180, 120), 0.3, 0.3, 4, 0.4), 0.2);
+    Tube(c, {start - d * 12, start + d * 250}, Taper(10, 3, 3), Sh(QColor(206, 180, 120), 0.3, 0.3, 4, 0.4),
+         0.2);
     for (int k = 0; k < 21; ++k) {
         const QPointF at = start + d * (k * 11.0 + 12);
         for (int side : {1, -1}) {
             c.P.setPen(QPen(c.C2, 1.6, Qt::SolidLine, Qt::RoundCap));
-            c.P.drawPolyline(QPolygonF{at + n * side * 7, at + n * side * 13 + d * 2, at + n * side * 15 + d * 6});
+            c.P.drawPolyline(
+                QPolygonF{at + n * side * 7, at + n * side * 13 + d * 2, at + n * side * 15 + d * 6});
         }
     }
     for (int k = 20; k >= 0; --k) {
@@ -1197,9 +1273,11 @@ void KCentipede(TCtx& c) {
         tr.rotate(ang);
         ShadeShape(c.P, tr.map(seg), Sh(c.C1, 0.55, 0.2, 2, 0.5), c.Sub());
     }
-    ShadeShape(c.P, BlobPath(c.Rnd, start, 8, 8.5, ang, 0.02), Sh(QColor(140, 50, 32), 0.5, 0.2, 2, 0.5), c.Sub());
+    ShadeShape(c.P, BlobPath(c.Rnd, start, 8, 8.5, ang, 0.02), Sh(QColor(140, 50, 32), 0.5, 0.2, 2, 0.5),
+               c.Sub());
     c.P.setPen(QPen(QColor(120, 60, 36), 1.2, Qt::SolidLine, Qt::RoundCap));
-    for (int side : {1, -1}) c.P.drawLine(start - d * 6 + n * side * 3, start - d * 22 + n * side * 12);
+    for (int side : {1, -1})
+        c.P.drawLine(start - d * 6 + n * side * 3, start - d * 22 + n * side * 12);
 }
 
 void KShell(TCtx& c) {
@@ -1209,7 +1287,8 @@ void KShell(TCtx& c) {
         const QPainterPath outer = BlobPath(c.Rnd, at, 82, 36, ang, 0.16, 3, 0.08);
         if (i == 1) { // the inner face, smooth as porcelain
             ShadeShape(c.P, outer, Sh(QColor(236, 232, 224), 0.5, 0.15, 3, 0.55), c.Sub());
-            ShadeShape(c.P, BlobPath(c.Rnd, at + Dir(ang) * 16, 10, 7, ang, 0.1), Sh(QColor(200, 186, 200), 0.3, 0.1, 2, 0.3), c.Sub());
+            ShadeShape(c.P, BlobPath(c.Rnd, at + Dir(ang) * 16, 10, 7, ang, 0.1),
+                       Sh(QColor(200, 186, 200), 0.3, 0.1, 2, 0.3), c.Sub());
             continue;
         }
         ShadeShape(c.P, outer, Sh(c.C1, 0.2, 0.6, 2.5, 0.5), c.Sub());
@@ -1249,20 +1328,25 @@ void KPearls(TCtx& c) {
 void KGecko(TCtx& c) {
     const QPointF body(kCentre.x(), kCentre.y() - 20);
     // The bamboo splints that hold it flat.
-    Tube(c, {body + QPointF(-80, -40), body + QPointF(80, 40)}, Taper(6, 2.5, 2.5), Sh(QColor(206, 180, 120), 0.3, 0.3, 4, 0.4), 0.2);
-    Tube(c, {body + QPointF(0, -95), body + QPointF(0, 140)}, Taper(6, 2.5, 2.5), Sh(QColor(200, 172, 112), 0.3, 0.3, 4, 0.4), 0.2);
+    Tube(c, {body + QPointF(-80, -40), body + QPointF(80, 40)}, Taper(6, 2.5, 2.5),
+         Sh(QColor(206, 180, 120), 0.3, 0.3, 4, 0.4), 0.2);
+    Tube(c, {body + QPointF(0, -95), body + QPointF(0, 140)}, Taper(6, 2.5, 2.5),
+         Sh(QColor(200, 172, 112), 0.3, 0.3, 4, 0.4), 0.2);
     for (int side : {1, -1})
         for (int end : {0, 1}) {
             const QPointF hip = body + QPointF(side * 26, end ? 30 : -22);
             const QPointF foot = hip + QPointF(side * 26, end ? 16 : -14);
-            Tube(c, {hip, (hip + foot) / 2 + QPointF(0, end ? 4 : -4), foot}, Taper(8, 5, 3), Sh(c.C1, 0.2, 0.4, 2, 0.5));
+            Tube(c, {hip, (hip + foot) / 2 + QPointF(0, end ? 4 : -4), foot}, Taper(8, 5, 3),
+                 Sh(c.C1, 0.2, 0.4, 2, 0.5));
             for (int t = 0; t < 5; ++t) {
                 c.P.setPen(QPen(Shade(c.C1, 0.8), 1.6, Qt::SolidLine, Qt::RoundCap));
-                c.P.drawLine(foot, foot + Dir((side > 0 ? 0 : 180) + (end ? 1 : -1) * side * (t * 22 - 44)) * 8);
+                c.P.drawLine(foot,
+                             foot + Dir((side > 0 ? 0 : 180) + (end ? 1 : -1) * side * (t * 22 - 44)) * 8);
             }
         }
     // Tail with its silver rings.
-    const TTube tail = Tube(c, {body + QPointF(0, 40), body + QPointF(6, 85), body + QPointF(-4, 135)}, Taper(30, 10, 2.5), Sh(c.C1, 0.3, 0.4, 2, 0.5));
+    const TTube tail = Tube(c, {body + QPointF(0, 40), body + QPointF(6, 85), body + QPointF(-4, 135)},
+                            Taper(30, 10, 2.5), Sh(c.C1, 0.3, 0.4, 2, 0.5));
     Rings(c, tail.Spine, tail.Radii, 3, 28, 4, QColor(220, 220, 226), 200);
     const QPainterPath trunk = BlobPath(c.Rnd, body, 30, 44, 0, 0.04);
     ShadeShape(c.P, trunk, Sh(c.C1, 0.25, 0.6, 1.5, 0.55), c.Sub());
@@ -1270,7 +1354,8 @@ void KGecko(TCtx& c) {
     ShadeShape(c.P, head, Sh(c.C1, 0.25, 0.6, 1.5, 0.55), c.Sub());
     c.P.setPen(Qt::NoPen);
     c.P.setBrush(QColor(40, 36, 34));
-    for (int side : {1, -1}) c.P.drawEllipse(body + QPointF(side * 9, -60), 3.5, 3);
+    for (int side : {1, -1})
+        c.P.drawEllipse(body + QPointF(side * 9, -60), 3.5, 3);
     c.P.save();
     c.P.setClipPath(trunk);
     for (int k = 0; k < 36; ++k) {
@@ -1285,7 +1370,8 @@ void KWorm(TCtx& c) {
         QVector<QPointF> pts;
         const double y0 = kArea.top() + 50 + i * 62;
         for (int k = 0; k < 6; ++k)
-            pts.append(QPointF(kArea.left() + 30 + k * 44, y0 + std::sin(k * 1.3 + i) * 18 + c.Rnd.Range(-6, 6)));
+            pts.append(
+                QPointF(kArea.left() + 30 + k * 44, y0 + std::sin(k * 1.3 + i) * 18 + c.Rnd.Range(-6, 6)));
         const TTube t = Tube(c, pts, Taper(60, 6, 8), Sh(c.C1, 0.3, 0.45, 2, 0.6), 0.9);
         Rings(c, t.Spine, t.Radii, 1, 60, 1, Shade(c.C1, 0.5), 110);
         // The pale collar a little behind the head.
@@ -1328,7 +1414,8 @@ void Facets(TCtx& c, QPointF at, double r, const QColor& col, bool glassy) {
 }
 
 void KCrystals(TCtx& c) {
-    for (const QPointF at : Heap(c, 12, 55, 40, 26)) Facets(c, at, c.Rnd.Range(14, 26), Mix(c.C1, c.C2, c.Rnd.Unit() * 0.6), false);
+    for (const QPointF at : Heap(c, 12, 55, 40, 26))
+        Facets(c, at, c.Rnd.Range(14, 26), Mix(c.C1, c.C2, c.Rnd.Unit() * 0.6), false);
 }
 
 void KFibrous(TCtx& c) {
@@ -1336,8 +1423,9 @@ void KFibrous(TCtx& c) {
     for (const QPointF at : pos) {
         const double ang = c.Rnd.Range(-35, -15), len = c.Rnd.Range(130, 170), w = c.Rnd.Range(32, 44);
         const QPointF d = Dir(ang), n = Perp(d);
-        QVector<QPointF> pts{at - d * len / 2 - n * w / 2, at + d * len / 2 - n * w / 2 + d * c.Rnd.Range(-10, 10),
-                             at + d * len / 2 + n * w / 2, at - d * len / 2 + n * w / 2 + d * c.Rnd.Range(-10, 10)};
+        QVector<QPointF> pts{
+            at - d * len / 2 - n * w / 2, at + d * len / 2 - n * w / 2 + d * c.Rnd.Range(-10, 10),
+            at + d * len / 2 + n * w / 2, at - d * len / 2 + n * w / 2 + d * c.Rnd.Range(-10, 10)};
         const QPainterPath block = PolygonPath(pts);
         ShadeShape(c.P, block, Sh(c.C1, 0.2, 0.2, 3, 0.4), c.Sub());
         c.P.save();
@@ -1384,8 +1472,12 @@ void KPrisms(TCtx& c) {
     for (const QPointF at : Heap(c, 9, 55, 42, 36)) {
         const double ang = c.Rnd.Range(0, 180), len = c.Rnd.Range(40, 70), w = c.Rnd.Range(14, 22);
         const QPointF d = Dir(ang), n = Perp(d);
-        const QVector<QPointF> pts{at - d * len / 2, at - d * (len / 2 - w * 0.4) + n * w / 2, at + d * (len / 2 - w * 0.4) + n * w / 2,
-                                   at + d * len / 2, at + d * (len / 2 - w * 0.4) - n * w / 2, at - d * (len / 2 - w * 0.4) - n * w / 2};
+        const QVector<QPointF> pts{at - d * len / 2,
+                                   at - d * (len / 2 - w * 0.4) + n * w / 2,
+                                   at + d * (len / 2 - w * 0.4) + n * w / 2,
+                                   at + d * len / 2,
+                                   at + d * (len / 2 - w * 0.4) - n * w / 2,
+                                   at - d * (len / 2 - w * 0.4) - n * w / 2};
         const QPainterPath prism = PolygonPath(pts);
         c.P.setPen(QPen(WithAlpha(QColor(255, 255, 255), 220), 1.2));
         c.P.setBrush(WithAlpha(c.C1, 90));
@@ -1403,19 +1495,19 @@ void KPrisms(TCtx& c) {
 using TKindFn = void (*)(TCtx&);
 const QHash<QString, TKindFn>& Kinds() {
     static const QHash<QString, TKindFn> kinds{
-        {"root", KRoot},         {"stick", KStick},       {"claw", KClaw},         {"knob", KKnob},
-        {"lump", KLump},         {"tuber", KTuber},       {"plank", KPlank},       {"slice", KSlice},
-        {"wood", KWood},         {"hook", KHook},         {"ring", KRing},         {"quill", KQuill},
-        {"plate", KPlate},       {"rubber", KRubber},     {"leaf", KLeaf},         {"leaflets", KLeaflets},
-        {"lobed", KLobed},       {"buds", KBuds},         {"threads", KThreads},   {"stigma", KStigma},
-        {"daisy", KDaisy},       {"clove", KClove},       {"berries", KBerries},   {"goji", KGoji},
-        {"disc", KDisc},         {"halves", KHalves},     {"capsules", KCapsules}, {"ovals", KOvals},
-        {"seeds", KSeeds},       {"almonds", KAlmonds},   {"nut", KNut},           {"herb", KHerb},
-        {"mint", KMint},         {"feather", KFeather},   {"jointed", KJointed},   {"cordyceps", KCordyceps},
-        {"mushroom", KMushroom}, {"blocks", KBlocks},     {"seaweed", KSeaweed},   {"tears", KTears},
-        {"brick", KBrick},       {"antler", KAntler},     {"scorpion", KScorpion}, {"centipede", KCentipede},
-        {"shell", KShell},       {"pearls", KPearls},     {"gecko", KGecko},       {"worm", KWorm},
-        {"crystals", KCrystals}, {"fibrous", KFibrous},   {"nodules", KNodules},   {"prisms", KPrisms},
+        {"root", KRoot},         {"stick", KStick},     {"claw", KClaw},         {"knob", KKnob},
+        {"lump", KLump},         {"tuber", KTuber},     {"plank", KPlank},       {"slice", KSlice},
+        {"wood", KWood},         {"hook", KHook},       {"ring", KRing},         {"quill", KQuill},
+        {"plate", KPlate},       {"rubber", KRubber},   {"leaf", KLeaf},         {"leaflets", KLeaflets},
+        {"lobed", KLobed},       {"buds", KBuds},       {"threads", KThreads},   {"stigma", KStigma},
+        {"daisy", KDaisy},       {"clove", KClove},     {"berries", KBerries},   {"goji", KGoji},
+        {"disc", KDisc},         {"halves", KHalves},   {"capsules", KCapsules}, {"ovals", KOvals},
+        {"seeds", KSeeds},       {"almonds", KAlmonds}, {"nut", KNut},           {"herb", KHerb},
+        {"mint", KMint},         {"feather", KFeather}, {"jointed", KJointed},   {"cordyceps", KCordyceps},
+        {"mushroom", KMushroom}, {"blocks", KBlocks},   {"seaweed", KSeaweed},   {"tears", KTears},
+        {"brick", KBrick},       {"antler", KAntler},   {"scorpion", KScorpion}, {"centipede", KCentipede},
+        {"shell", KShell},       {"pearls", KPearls},   {"gecko", KGecko},       {"worm", KWorm},
+        {"crystals", KCrystals}, {"fibrous", KFibrous}, {"nodules", KNodules},   {"prisms", KPrisms},
     };
     return kinds;
 }
@@ -1445,7 +1537,8 @@ void Ground(QImage& img, bool dark, std::uint64_t seed) {
         for (int k = 0; k < 12; ++k) {
             const double y = rnd.Range(0, img.height());
             QPainterPath s(QPointF(0, y));
-            s.cubicTo(QPointF(100, y + rnd.Range(-20, 20)), QPointF(200, y + rnd.Range(-20, 20)), QPointF(img.width(), y + rnd.Range(-20, 20)));
+            s.cubicTo(QPointF(100, y + rnd.Range(-20, 20)), QPointF(200, y + rnd.Range(-20, 20)),
+                      QPointF(img.width(), y + rnd.Range(-20, 20)));
             p.setPen(QPen(WithAlpha(QColor(30, 34, 40), 40), rnd.Range(0.5, 1.5)));
             p.drawPath(s);
         }
@@ -1477,7 +1570,8 @@ void ScaleBar(QPainter& p, QPointF at, bool dark) {
         p.drawText(QRectF(at.x() + 5 + k * cm - 6, at.y() + 5, 12, 9), Qt::AlignCenter, QString::number(k));
     p.setFont(SongFont(9));
     p.setPen(dark ? QColor(220, 220, 214) : QColor(70, 54, 36));
-    p.drawText(QRectF(bar.right() + 3, at.y(), 30, 13), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("厘米"));
+    p.drawText(QRectF(bar.right() + 3, at.y(), 30, 13), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("厘米"));
 }
 
 void LabelCard(QPainter& p, const TSpecimen& s) {
@@ -1513,21 +1607,27 @@ void LabelCard(QPainter& p, const TSpecimen& s) {
     if (number.endsWith('T')) number.chop(1);
     p.drawText(QRectF(card.right() - 118, card.top() + 10, 64, 16), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("标本 ") + number);
-    p.drawText(QRectF(card.right() - 118, card.top() + 26, 64, 16), Qt::AlignRight | Qt::AlignVCenter, s.Category);
+    p.drawText(QRectF(card.right() - 118, card.top() + 26, 64, 16), Qt::AlignRight | Qt::AlignVCenter,
+               s.Category);
     p.restore();
     Seal(p, QRectF(card.right() - 48, card.top() + 11, 36, 36), QStringLiteral("本草图鉴"), SeedOf(s.Name));
 }
 
 QColor DefaultColour(const QString& kind, bool second) {
     static const QHash<QString, QPair<QColor, QColor>> colours{
-        {"root", {QColor(200, 168, 120), QColor(150, 110, 70)}},   {"leaf", {QColor(90, 110, 70), QColor(70, 90, 56)}},
-        {"daisy", {QColor(238, 228, 196), QColor(220, 180, 80)}},  {"berries", {QColor(150, 40, 34), QColor(90, 20, 18)}},
-        {"herb", {QColor(94, 120, 74), QColor(110, 90, 70)}},      {"mushroom", {QColor(138, 46, 30), QColor(200, 122, 58)}},
-        {"tears", {QColor(230, 210, 150), QColor(190, 150, 90)}},  {"shell", {QColor(184, 176, 160), QColor(138, 128, 112)}},
+        {"root", {QColor(200, 168, 120), QColor(150, 110, 70)}},
+        {"leaf", {QColor(90, 110, 70), QColor(70, 90, 56)}},
+        {"daisy", {QColor(238, 228, 196), QColor(220, 180, 80)}},
+        {"berries", {QColor(150, 40, 34), QColor(90, 20, 18)}},
+        {"herb", {QColor(94, 120, 74), QColor(110, 90, 70)}},
+        {"mushroom", {QColor(138, 46, 30), QColor(200, 122, 58)}},
+        {"tears", {QColor(230, 210, 150), QColor(190, 150, 90)}},
+        {"shell", {QColor(184, 176, 160), QColor(138, 128, 112)}},
         {"crystals", {QColor(180, 60, 40), QColor(110, 30, 20)}},
     };
     const auto it = colours.find(kind);
-    const QPair<QColor, QColor> pair = it != colours.end() ? it.value() : qMakePair(QColor(180, 150, 110), QColor(120, 90, 60));
+    const QPair<QColor, QColor> pair =
+        it != colours.end() ? it.value() : qMakePair(QColor(180, 150, 110), QColor(120, 90, 60));
     return second ? pair.second : pair.first;
 }
 
@@ -1541,9 +1641,10 @@ QStringList SpecimenKinds() {
 
 QString KindForCategory(const QString& category) {
     static const QHash<QString, QString> map{
-        {"根及根茎类", "root"}, {"茎木类", "wood"},  {"皮类", "quill"},        {"叶类", "leaf"},
-        {"花类", "daisy"},      {"果实及种子类", "berries"}, {"全草类", "herb"}, {"藻菌地衣类", "mushroom"},
-        {"树脂类", "tears"},    {"动物类", "shell"}, {"矿物类", "crystals"},
+        {"根及根茎类", "root"}, {"茎木类", "wood"},         {"皮类", "quill"},
+        {"叶类", "leaf"},       {"花类", "daisy"},          {"果实及种子类", "berries"},
+        {"全草类", "herb"},     {"藻菌地衣类", "mushroom"}, {"树脂类", "tears"},
+        {"动物类", "shell"},    {"矿物类", "crystals"},
     };
     return map.value(category, QStringLiteral("lump"));
 }

@@ -31,8 +31,12 @@
 #include <algorithm>
 #include <cstdio>
 
-QStringList DiscMusicFiles() { return {"first.mid", "Splash.mid", "main.mid", "end.mid"}; }
-QStringList DiscTextFiles() { return {"face.txt", "author.txt"}; }
+QStringList DiscMusicFiles() {
+    return {"first.mid", "Splash.mid", "main.mid", "end.mid"};
+}
+QStringList DiscTextFiles() {
+    return {"face.txt", "author.txt"};
+}
 
 QString KeyPointsName(const QString& wm) {
     QString name = wm;
@@ -47,7 +51,8 @@ const int kJpegQuality = 90;
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
     return f.readAll();
 }
 
@@ -71,7 +76,8 @@ void CheckReplaceable(const QString& out) {
     const QDir dir(out);
     if (dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) return;
     if (!Existing(out, "db.mdb").isEmpty() || !Existing(out, "Part1.DLL").isEmpty()) return;
-    throw Exception(QStringLiteral("%1 exists and holds something that is not a disc; not replacing it").arg(out));
+    throw Exception(
+        QStringLiteral("%1 exists and holds something that is not a disc; not replacing it").arg(out));
 }
 
 class TBuilder {
@@ -104,7 +110,9 @@ private:
                 try {
                     bh = strokes.NameStrokes(r.Ym);
                 } catch (const Exception& e) {
-                    throw Exception(QStringLiteral("catalogue.csv, line %1: %2; give bh yourself").arg(r.Line).arg(e.Message()));
+                    throw Exception(QStringLiteral("catalogue.csv, line %1: %2; give bh yourself")
+                                        .arg(r.Line)
+                                        .arg(e.Message()));
                 }
             } else {
                 bh = r.Bh.toInt();
@@ -133,8 +141,10 @@ private:
             if (name.isEmpty()) continue;
             const QString key = name.toLower();
             if (found.contains(key))
-                throw Exception(QStringLiteral("pictures/%1 and pictures/%2 are the same picture (names do not heed case)")
-                                    .arg(QFileInfo(found[key].second).fileName(), f.fileName()));
+                throw Exception(
+                    QStringLiteral(
+                        "pictures/%1 and pictures/%2 are the same picture (names do not heed case)")
+                        .arg(QFileInfo(found[key].second).fileName(), f.fileName()));
             found.insert(key, {name, f.filePath()});
         }
         return found;
@@ -147,12 +157,15 @@ private:
             // JPEG pictures go in as they are, so they must be sound.
             const QByteArray bytes = ReadAll(path);
             const QString problem = JpegProblem(bytes);
-            if (!problem.isEmpty()) throw Exception(QStringLiteral("%1 is not a sound JPEG image: %2").arg(file, problem));
+            if (!problem.isEmpty())
+                throw Exception(QStringLiteral("%1 is not a sound JPEG image: %2").arg(file, problem));
             return bytes;
         }
         QImageReader reader(path);
         const QImage image = reader.read();
-        if (image.isNull()) throw Exception(QStringLiteral("%1 cannot be read as a picture: %2").arg(file, reader.errorString()));
+        if (image.isNull())
+            throw Exception(
+                QStringLiteral("%1 cannot be read as a picture: %2").arg(file, reader.errorString()));
         return EncodeJpeg(image, kJpegQuality);
     }
 
@@ -164,7 +177,8 @@ private:
             pictures.insert(name, bytes);
             taken.insert(name.toLower());
         };
-        for (auto it = source.begin(); it != source.end(); ++it) add(it->first, PictureBytes(it->second));
+        for (auto it = source.begin(); it != source.end(); ++it)
+            add(it->first, PictureBytes(it->second));
         // Every fixed picture, then every record's photograph.
         for (const QString& name : art::FixedPictureNames()) {
             if (taken.contains(name.toLower())) continue;
@@ -180,15 +194,21 @@ private:
             try {
                 (void)PictureLibraryIndex(name);
             } catch (const Exception& e) {
-                throw Exception(QStringLiteral("catalogue.csv, line %1: the picture key \"%2\" cannot be routed to a library (%3)")
-                                    .arg(r.Line).arg(r.Tm, e.Message()));
+                throw Exception(
+                    QStringLiteral(
+                        "catalogue.csv, line %1: the picture key \"%2\" cannot be routed to a library (%3)")
+                        .arg(r.Line)
+                        .arg(r.Tm, e.Message()));
             }
             if (taken.contains(name.toLower())) continue;
             if (FSource.DrawMissingPictures) {
                 add(name, EncodeJpeg(DrawRecordPhoto(FSource, r), kJpegQuality));
                 ++FReport.Drawn;
             } else {
-                Warn(QStringLiteral("catalogue.csv, line %1: the photograph %2 of %3 is missing from pictures/").arg(r.Line).arg(name, r.Ym));
+                Warn(QStringLiteral(
+                         "catalogue.csv, line %1: the photograph %2 of %3 is missing from pictures/")
+                         .arg(r.Line)
+                         .arg(name, r.Ym));
             }
         }
         WritePictureLibraries(FDir, pictures);
@@ -204,7 +224,8 @@ private:
             const QString path = it.next();
             const QString rel = QDir(from).relativeFilePath(path);
             const QString target = to + "/" + rel;
-            if (!QDir().mkpath(QFileInfo(target).absolutePath())) throw Exception(QStringLiteral("cannot create %1").arg(target));
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+                throw Exception(QStringLiteral("cannot create %1").arg(target));
             const QString suffix = QFileInfo(path).suffix().toLower();
             if (suffix == "htm" || suffix == "html") {
                 WriteAll(target, GbkPage(ReadAll(path), folder + "/" + rel));
@@ -229,11 +250,15 @@ private:
         }
         for (const TCatalogueRow& r : FSource.Catalogue) {
             if (Existing(FDir, "Property/" + r.Wm + ".htm").isEmpty())
-                Warn(QStringLiteral("catalogue.csv, line %1: no annotation page Property/%2.htm for %3 (the fallback page will show)")
-                         .arg(r.Line).arg(r.Wm, r.Ym));
+                Warn(QStringLiteral("catalogue.csv, line %1: no annotation page Property/%2.htm for %3 (the "
+                                    "fallback page will show)")
+                         .arg(r.Line)
+                         .arg(r.Wm, r.Ym));
             if (Existing(FDir, "cy/" + KeyPointsName(r.Wm) + ".htm").isEmpty())
-                Warn(QStringLiteral("catalogue.csv, line %1: no key-points page cy/%2.htm for %3 (the fallback page will show)")
-                         .arg(r.Line).arg(KeyPointsName(r.Wm), r.Ym));
+                Warn(QStringLiteral("catalogue.csv, line %1: no key-points page cy/%2.htm for %3 (the "
+                                    "fallback page will show)")
+                         .arg(r.Line)
+                         .arg(KeyPointsName(r.Wm), r.Ym));
         }
     }
 
@@ -260,7 +285,8 @@ private:
             const QString score = music.isEmpty() ? QString() : Existing(music, stem + ".score");
             if (!mid.isEmpty()) {
                 const QByteArray bytes = ReadAll(mid);
-                if (!bytes.startsWith("MThd")) throw Exception(QStringLiteral("music/%1 is not a MIDI file").arg(file));
+                if (!bytes.startsWith("MThd"))
+                    throw Exception(QStringLiteral("music/%1 is not a MIDI file").arg(file));
                 WriteAll(FDir + "/" + file, bytes);
             } else if (!score.isEmpty()) {
                 try {
@@ -269,14 +295,16 @@ private:
                     throw Exception(QStringLiteral("music/%1.score, %2").arg(stem, e.Message()));
                 }
             } else {
-                Warn(QStringLiteral("the music %1 is missing (neither music/%1 nor music/%2.score)").arg(file, stem));
+                Warn(QStringLiteral("the music %1 is missing (neither music/%1 nor music/%2.score)")
+                         .arg(file, stem));
             }
         }
         // The chime: the source's own, or the kit's bell.
         const QString chime = music.isEmpty() ? QString() : Existing(music, "chimes.wav");
         if (!chime.isEmpty()) {
             const QByteArray bytes = ReadAll(chime);
-            if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") throw Exception(QStringLiteral("music/chimes.wav is not a WAV file"));
+            if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+                throw Exception(QStringLiteral("music/chimes.wav is not a WAV file"));
             WriteAll(FDir + "/chimes.wav", bytes);
         } else {
             SaveWave16(FDir + "/chimes.wav", ChimeSound(44100), {}, 44100);
@@ -291,8 +319,10 @@ private:
             const QString v = ini.ReadString("HTML BackgroundColor", key, QString());
             if (v.isEmpty()) continue;
             int value = 0;
-            if (!TryStrToInt(v, value)) throw Exception(QStringLiteral("Color.ini: %1=%2 is not an integer").arg(key, v));
-            if (value < 0 || value > 255) throw Exception(QStringLiteral("Color.ini: %1=%2 is outside 0 to 255").arg(key, v));
+            if (!TryStrToInt(v, value))
+                throw Exception(QStringLiteral("Color.ini: %1=%2 is not an integer").arg(key, v));
+            if (value < 0 || value > 255)
+                throw Exception(QStringLiteral("Color.ini: %1=%2 is outside 0 to 255").arg(key, v));
         }
         WriteAll(FDir + "/Color.ini", ReadAll(path));
     }
@@ -342,7 +372,8 @@ namespace {
 int Build(const QStringList& args) {
     if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc build SOURCE OUT"));
     const TBuildReport r = BuildDisc(args[0], args[1]);
-    for (const QString& w : r.Warnings) std::fprintf(stderr, "warning: %s\n", w.toUtf8().constData());
+    for (const QString& w : r.Warnings)
+        std::fprintf(stderr, "warning: %s\n", w.toUtf8().constData());
     std::printf("%s: %d records, %d pictures (%d drawn), %d pages\n", args[1].toUtf8().constData(), r.Records,
                 r.Pictures, r.Drawn, r.Pages);
     return 0;

@@ -1,5 +1,6 @@
 #include "disc/cataloguecsv.h"
 
+#include "disc/gbk.h"
 #include "platform/controls/exception.h"
 
 #include <QFile>
@@ -58,7 +59,9 @@ QList<TCsvRow> ParseCsv(const QString& text, const QString& sourceName) {
             fieldStarted = true;
         }
     }
-    if (quoted) throw Exception(QStringLiteral("%1, line %2: a quoted field is not closed").arg(sourceName).arg(quoteLine));
+    if (quoted)
+        throw Exception(
+            QStringLiteral("%1, line %2: a quoted field is not closed").arg(sourceName).arg(quoteLine));
     if (fieldStarted || !row.isEmpty() || !field.isEmpty()) endRow();
     return rows;
 }
@@ -75,34 +78,39 @@ bool WholeNumber(const QString& s, int* value) {
 
 QList<TCatalogueRow> ReadCatalogueCsv(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
     const QString name = QFileInfo(path).fileName();
-    QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() != bytes) throw Exception(QStringLiteral("%1 is not valid UTF-8").arg(name));
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    const QString text = DecodeUtf8(f.readAll(), name);
     const QList<TCsvRow> rows = ParseCsv(text, name);
     if (rows.isEmpty()) throw Exception(QStringLiteral("%1 is empty").arg(name));
 
     static const QStringList columns{"id", "dl", "xl", "ym", "bh", "ld", "wm", "tm"};
     QHash<QString, int> at;
     const QStringList& header = rows[0].Fields;
-    for (int i = 0; i < header.size(); ++i) at.insert(header[i].trimmed().toLower(), i);
+    for (int i = 0; i < header.size(); ++i)
+        at.insert(header[i].trimmed().toLower(), i);
     for (const QString& c : columns)
-        if (!at.contains(c)) throw Exception(QStringLiteral("%1: the header has no column \"%2\"").arg(name, c));
+        if (!at.contains(c))
+            throw Exception(QStringLiteral("%1: the header has no column \"%2\"").arg(name, c));
 
     QList<TCatalogueRow> out;
     QSet<int> ids;
     for (int r = 1; r < rows.size(); ++r) {
         const QStringList& fields = rows[r].Fields;
         const int line = rows[r].Line;
-        auto get = [&](const QString& c) { return at[c] < fields.size() ? fields[at[c]].trimmed() : QString(); };
-        auto fail = [&](const QString& what) { throw Exception(QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(what)); };
+        auto get = [&](const QString& c) {
+            return at[c] < fields.size() ? fields[at[c]].trimmed() : QString();
+        };
+        auto fail = [&](const QString& what) {
+            throw Exception(QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(what));
+        };
         if (fields.size() != header.size())
             fail(QStringLiteral("%1 fields where the header has %2").arg(fields.size()).arg(header.size()));
         TCatalogueRow row;
         row.Line = line;
-        if (!WholeNumber(get("id"), &row.Id)) fail(QStringLiteral("id \"%1\" is not a whole number").arg(get("id")));
+        if (!WholeNumber(get("id"), &row.Id))
+            fail(QStringLiteral("id \"%1\" is not a whole number").arg(get("id")));
         if (ids.contains(row.Id)) fail(QStringLiteral("id %1 is used twice").arg(row.Id));
         ids.insert(row.Id);
         row.Dl = get("dl");
@@ -113,7 +121,8 @@ QList<TCatalogueRow> ReadCatalogueCsv(const QString& path) {
         row.Wm = get("wm");
         row.Tm = get("tm");
         int bh = 0;
-        if (!row.Bh.isEmpty() && !WholeNumber(row.Bh, &bh)) fail(QStringLiteral("bh \"%1\" is not a whole number").arg(row.Bh));
+        if (!row.Bh.isEmpty() && !WholeNumber(row.Bh, &bh))
+            fail(QStringLiteral("bh \"%1\" is not a whole number").arg(row.Bh));
         if (row.Ym.isEmpty()) fail(QStringLiteral("the drug name (ym) is empty"));
         if (row.Tm.isEmpty()) fail(QStringLiteral("the picture key (tm) is empty"));
         if (row.Wm.isEmpty()) fail(QStringLiteral("the page stem (wm) is empty"));
@@ -122,7 +131,8 @@ QList<TCatalogueRow> ReadCatalogueCsv(const QString& path) {
                 fail(QStringLiteral("\"%1\" is not a plain file name").arg(v));
         out.append(row);
     }
-    std::stable_sort(out.begin(), out.end(), [](const TCatalogueRow& a, const TCatalogueRow& b) { return a.Id < b.Id; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TCatalogueRow& a, const TCatalogueRow& b) { return a.Id < b.Id; });
     // A category that comes back after another would appear twice in the catalogue tree.
     QSet<QString> closedDl, closedXl;
     for (int i = 0; i < out.size(); ++i) {
@@ -130,15 +140,21 @@ QList<TCatalogueRow> ReadCatalogueCsv(const QString& path) {
         if (i > 0 && r.Dl != out[i - 1].Dl) {
             closedDl.insert(out[i - 1].Dl);
             if (closedDl.contains(r.Dl))
-                throw Exception(QStringLiteral("%1, line %2: major category \"%3\" comes back after other rows; keep its rows together in id order")
-                                    .arg(name).arg(r.Line).arg(r.Dl));
+                throw Exception(QStringLiteral("%1, line %2: major category \"%3\" comes back after other "
+                                               "rows; keep its rows together in id order")
+                                    .arg(name)
+                                    .arg(r.Line)
+                                    .arg(r.Dl));
         }
         const QString xlKey = r.Dl + '\n' + r.Xl;
         if (i > 0 && xlKey != out[i - 1].Dl + '\n' + out[i - 1].Xl) {
             closedXl.insert(out[i - 1].Dl + '\n' + out[i - 1].Xl);
             if (closedXl.contains(xlKey))
-                throw Exception(QStringLiteral("%1, line %2: minor category \"%3\" comes back after other rows; keep its rows together in id order")
-                                    .arg(name).arg(r.Line).arg(r.Xl));
+                throw Exception(QStringLiteral("%1, line %2: minor category \"%3\" comes back after other "
+                                               "rows; keep its rows together in id order")
+                                    .arg(name)
+                                    .arg(r.Line)
+                                    .arg(r.Xl));
         }
     }
     return out;

@@ -109,13 +109,15 @@ private:
             if (r.Dl != prev.Dl) {
                 closedDl.insert(prev.Dl);
                 if (closedDl.contains(r.Dl))
-                    Find(QStringLiteral("%1: major category \"%2\" comes back after other records; the tree shows it twice")
+                    Find(QStringLiteral("%1: major category \"%2\" comes back after other records; the tree "
+                                        "shows it twice")
                              .arg(r.Label(), r.Dl));
             }
             if (r.Dl != prev.Dl || r.Xl != prev.Xl) {
                 closedXl.insert(prev.Dl + '\n' + prev.Xl);
                 if (r.Dl == prev.Dl && closedXl.contains(r.Dl + '\n' + r.Xl))
-                    Find(QStringLiteral("%1: minor category \"%2\" comes back after other records; the tree shows it twice")
+                    Find(QStringLiteral("%1: minor category \"%2\" comes back after other records; the tree "
+                                        "shows it twice")
                              .arg(r.Label(), r.Xl));
             }
         }
@@ -138,15 +140,19 @@ private:
                 continue; // a name outside Unihan: leave it to the publisher
             }
             if (r.Bh != QString::number(strokes))
-                Find(QStringLiteral("%1: bh is \"%2\" but the name has %3 strokes; the stroke search will not find it")
+                Find(QStringLiteral(
+                         "%1: bh is \"%2\" but the name has %3 strokes; the stroke search will not find it")
                          .arg(r.Label(), r.Bh)
                          .arg(strokes));
         }
     }
 
     void OpenLibraries() {
-        for (int i = 1; i <= 4; ++i) FLibraries[size_t(i - 1)] = TResourceModule::Load(File(PictureLibraryFileName(i)));
-        if (!FLibraries[0]) Find(QStringLiteral("Part1.DLL is missing or not a resource module: the program shows no pictures"));
+        for (int i = 1; i <= 4; ++i)
+            FLibraries[size_t(i - 1)] = TResourceModule::Load(File(PictureLibraryFileName(i)));
+        if (!FLibraries[0])
+            Find(QStringLiteral(
+                "Part1.DLL is missing or not a resource module: the program shows no pictures"));
     }
 
     // The bytes of a picture, or a finding saying why there are none. `what` names the picture.
@@ -155,7 +161,8 @@ private:
         try {
             index = PictureLibraryIndex(name);
         } catch (const Exception& e) {
-            Find(QStringLiteral("%1: the picture name %2 cannot be routed to a library (%3)").arg(what, name, e.Message()));
+            Find(QStringLiteral("%1: the picture name %2 cannot be routed to a library (%3)")
+                     .arg(what, name, e.Message()));
             return std::nullopt;
         }
         const TResourceModule* lib = FLibraries[size_t(index - 1)].get();
@@ -163,14 +170,16 @@ private:
             // One finding for a whole missing library, not one for each of its pictures.
             if (index > 1 && !FReportedMissing.contains(index)) {
                 FReportedMissing.insert(index);
-                Find(QStringLiteral("%1 is missing or not a resource module: the photographs routed to it cannot show")
+                Find(QStringLiteral(
+                         "%1 is missing or not a resource module: the photographs routed to it cannot show")
                          .arg(PictureLibraryFileName(index)));
             }
             return std::nullopt;
         }
         const auto bytes = lib->FindResource(u"jpeg", name);
         if (!bytes) {
-            Find(QStringLiteral("%1: picture %2 is missing from %3").arg(what, name, PictureLibraryFileName(index)));
+            Find(QStringLiteral("%1: picture %2 is missing from %3")
+                     .arg(what, name, PictureLibraryFileName(index)));
             return std::nullopt;
         }
         const QString problem = JpegProblem(*bytes);
@@ -184,7 +193,8 @@ private:
 
     void CheckFixedPictures() {
         if (!FLibraries[0]) return;
-        for (const QString& name : art::FixedPictureNames()) (void)Picture(name, QStringLiteral("fixed picture"));
+        for (const QString& name : art::FixedPictureNames())
+            (void)Picture(name, QStringLiteral("fixed picture"));
     }
 
     void CheckPage(const QString& name, const QString& what) {
@@ -209,11 +219,13 @@ private:
             const QString annotation = "Property/" + r.Wm + ".htm";
             const QString keyPoints = "cy/" + KeyPointsName(r.Wm) + ".htm";
             if (!Exists(annotation))
-                Find(QStringLiteral("%1: the annotation page %2 is missing (the fallback page shows)").arg(r.Label(), annotation));
+                Find(QStringLiteral("%1: the annotation page %2 is missing (the fallback page shows)")
+                         .arg(r.Label(), annotation));
             else
                 CheckPage(annotation, r.Label() + QStringLiteral(": the annotation page"));
             if (!Exists(keyPoints))
-                Find(QStringLiteral("%1: the key-points page %2 is missing (the fallback page shows)").arg(r.Label(), keyPoints));
+                Find(QStringLiteral("%1: the key-points page %2 is missing (the fallback page shows)")
+                         .arg(r.Label(), keyPoints));
             else
                 CheckPage(keyPoints, r.Label() + QStringLiteral(": the key-points page"));
         }
@@ -221,8 +233,10 @@ private:
 
     void CheckFallbackPages() {
         for (const QString& name : {QStringLiteral("sx.htm"), QStringLiteral("xz.htm")}) {
-            if (!Exists(name)) Find(QStringLiteral("the fallback page %1 is missing").arg(name));
-            else CheckPage(name, QStringLiteral("the fallback page"));
+            if (!Exists(name))
+                Find(QStringLiteral("the fallback page %1 is missing").arg(name));
+            else
+                CheckPage(name, QStringLiteral("the fallback page"));
         }
     }
 
@@ -233,20 +247,24 @@ private:
                 continue;
             }
             QString where;
-            if (!IsValidGbk(Read(name), &where)) Find(QStringLiteral("%1 is not valid GBK (%2)").arg(name, where));
+            if (!IsValidGbk(Read(name), &where))
+                Find(QStringLiteral("%1 is not valid GBK (%2)").arg(name, where));
         }
     }
 
     void CheckMusic() {
         for (const QString& name : DiscMusicFiles()) {
-            if (!Exists(name)) Find(QStringLiteral("the music %1 is missing").arg(name));
-            else if (!Read(name).startsWith("MThd")) Find(QStringLiteral("the music %1 is not a MIDI file").arg(name));
+            if (!Exists(name))
+                Find(QStringLiteral("the music %1 is missing").arg(name));
+            else if (!Read(name).startsWith("MThd"))
+                Find(QStringLiteral("the music %1 is not a MIDI file").arg(name));
         }
         if (!Exists("chimes.wav")) {
             Find(QStringLiteral("chimes.wav is missing: the program plays its default sound instead"));
         } else {
             const QByteArray wav = Read("chimes.wav");
-            if (!wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE") Find(QStringLiteral("chimes.wav is not a WAV file"));
+            if (!wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
+                Find(QStringLiteral("chimes.wav is not a WAV file"));
         }
     }
 
@@ -259,9 +277,13 @@ private:
             if (v.isEmpty()) continue;
             int value = 0;
             if (!TryStrToInt(v, value))
-                Find(QStringLiteral("Color.ini: %1=%2 is not an integer (the program uses %3)").arg(key, v).arg(fallback));
+                Find(QStringLiteral("Color.ini: %1=%2 is not an integer (the program uses %3)")
+                         .arg(key, v)
+                         .arg(fallback));
             else if (value < 0 || value > 255)
-                Find(QStringLiteral("Color.ini: %1=%2 is outside 0 to 255 (the program uses %3)").arg(key, v).arg(value & 0xFF));
+                Find(QStringLiteral("Color.ini: %1=%2 is outside 0 to 255 (the program uses %3)")
+                         .arg(key, v)
+                         .arg(value & 0xFF));
         }
     }
 
@@ -275,11 +297,15 @@ private:
 int Check(const QStringList& args) {
     if (args.size() != 1) throw Exception(QStringLiteral("usage: kestrova-disc check DIR"));
     const QStringList findings = CheckDisc(args[0]);
-    for (const QString& f : findings) std::printf("%s\n", f.toUtf8().constData());
+    for (const QString& f : findings)
+        std::printf("%s\n", f.toUtf8().constData());
     return findings.isEmpty() ? 0 : 1;
 }
 
-const TDiscCommandRegistrar reg({"check", "check DIR", "report what on a disc the program would trip over", Check});
+const TDiscCommandRegistrar reg({"check", "check DIR", "report what on a disc the program would trip over",
+                                 Check});
 } // namespace
 
-QStringList CheckDisc(const QString& dir) { return TChecker(dir).Run(); }
+QStringList CheckDisc(const QString& dir) {
+    return TChecker(dir).Run();
+}

@@ -18,7 +18,8 @@ QByteArray EncodeGbk(const QString& text, const QString& where) {
         if (cp == '\n') ++line;
         const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
         QStringEncoder e("GBK");
-        (void)e.encode(one);
+        const QByteArray probe = e.encode(one); // the conversion happens on assignment
+        Q_UNUSED(probe);
         if (e.hasError())
             throw Exception(QStringLiteral("%1, line %2: \"%3\" (U+%4) has no GBK code")
                                 .arg(where)
@@ -29,16 +30,40 @@ QByteArray EncodeGbk(const QString& text, const QString& where) {
     throw Exception(QStringLiteral("%1 cannot be written in GBK").arg(where));
 }
 
+namespace {
+// GBK's byte structure: ASCII, the euro sign 0x80 of code page 936, or a lead byte 0x81..0xFE with a
+// trail byte 0x40..0x7E or 0x80..0xFE. The decoder alone is no judge: it drops a lone lead byte and
+// maps 0xFF and the user-defined areas to private-use characters without an error.
+bool WellFormedGbk(QByteArrayView line) {
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const auto b = uchar(line[i]);
+        if (b <= 0x80) continue;
+        if (b == 0xFF || i + 1 >= line.size()) return false;
+        const auto t = uchar(line[++i]);
+        if (t < 0x40 || t == 0x7F || t == 0xFF) return false;
+    }
+    return true;
+}
+} // namespace
+
 bool IsValidGbk(const QByteArray& bytes, QString* problem) {
-    // Decode line by line so that a problem can be placed.
+    // Line by line, so that a problem can be placed.
     int line = 1;
     qsizetype pos = 0;
     while (pos <= bytes.size()) {
         qsizetype end = bytes.indexOf('\n', pos);
         if (end < 0) end = bytes.size();
-        QStringDecoder dec("GBK");
-        (void)dec.decode(QByteArrayView(bytes.constData() + pos, end - pos));
-        if (dec.hasError()) {
+        const QByteArrayView view(bytes.constData() + pos, end - pos);
+        bool ok = WellFormedGbk(view);
+        if (ok) {
+            QStringDecoder dec("GBK");
+            const QString text = dec.decode(view);
+            ok = !dec.hasError();
+            for (const QChar c : text)
+                if (c == QChar::ReplacementCharacter || (c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF))
+                    ok = false;
+        }
+        if (!ok) {
             if (problem) *problem = QStringLiteral("line %1").arg(line);
             return false;
         }
@@ -58,8 +83,9 @@ QString DecodeUtf8(const QByteArray& bytes, const QString& where) {
 
 namespace {
 const QRegularExpression& MetaCharset() {
-    static const QRegularExpression re(QStringLiteral("<meta\\s+charset\\s*=\\s*[\"']?([^\"'\\s/>]+)[\"']?[^>]*>"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("<meta\\s+charset\\s*=\\s*[\"']?([^\"'\\s/>]+)[\"']?[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 const QRegularExpression& MetaHttpEquiv() {
@@ -68,7 +94,8 @@ const QRegularExpression& MetaHttpEquiv() {
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
-const QString kDeclaration = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">");
+const QString kDeclaration =
+    QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">");
 } // namespace
 
 QByteArray GbkPage(const QByteArray& utf8Html, const QString& where) {
@@ -84,13 +111,17 @@ QByteArray GbkPage(const QByteArray& utf8Html, const QString& where) {
     }
     std::sort(found.begin(), found.end());
     if (found.isEmpty()) {
-        static const QRegularExpression head(QStringLiteral("<head[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression head(QStringLiteral("<head[^>]*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = head.match(html);
-        if (m.hasMatch()) html.insert(m.capturedEnd(), '\n' + kDeclaration);
-        else html.prepend(kDeclaration + '\n');
+        if (m.hasMatch())
+            html.insert(m.capturedEnd(), '\n' + kDeclaration);
+        else
+            html.prepend(kDeclaration + '\n');
     } else {
         const qsizetype at = found.first().first;
-        for (qsizetype i = found.size() - 1; i >= 0; --i) html.remove(found[i].first, found[i].second);
+        for (qsizetype i = found.size() - 1; i >= 0; --i)
+            html.remove(found[i].first, found[i].second);
         html.insert(at, kDeclaration);
     }
     return EncodeGbk(html, where);

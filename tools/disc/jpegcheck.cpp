@@ -29,7 +29,6 @@ void OnMessage(j_common_ptr info, int level) {
     }
 }
 
-
 // The setjmp frame: `row` belongs to the caller, so its changes survive a jump back here.
 bool Decode(QByteArrayView bytes, TErrorManager& err, std::vector<unsigned char>& row) {
     jpeg_decompress_struct info{};
@@ -41,7 +40,8 @@ bool Decode(QByteArrayView bytes, TErrorManager& err, std::vector<unsigned char>
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     // The program refuses pictures of more than 64 million pixels.
     if (quint64(info.image_width) * info.image_height > 64ull * 1000 * 1000) {
@@ -53,7 +53,8 @@ bool Decode(QByteArrayView bytes, TErrorManager& err, std::vector<unsigned char>
     jpeg_start_decompress(&info);
     row.resize(size_t(info.output_width) * size_t(info.output_components));
     JSAMPROW rows[1] = {row.data()};
-    while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, rows, 1);
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, rows, 1);
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;

@@ -18,7 +18,8 @@ QHash<QString, TSpecimenHint> ReadSpecimens(const QString& path) {
     QHash<QString, TSpecimenHint> out;
     QFile f(path);
     if (!f.exists()) return out;
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
     const QList<TCsvRow> rows = ParseCsv(QString::fromUtf8(f.readAll()), QStringLiteral("specimens.csv"));
     const QStringList kinds = art::SpecimenKinds();
     for (int i = 1; i < rows.size(); ++i) {

@@ -10,7 +10,8 @@ namespace {
 QByteArray Bunzip(const QByteArray& packed, const QString& name) {
     QByteArray out;
     bz_stream s{};
-    if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK) throw Exception(QStringLiteral("cannot unpack %1").arg(name));
+    if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK)
+        throw Exception(QStringLiteral("cannot unpack %1").arg(name));
     s.next_in = const_cast<char*>(packed.constData());
     s.avail_in = unsigned(packed.size());
     char buffer[1 << 16];
@@ -33,7 +34,8 @@ QByteArray Bunzip(const QByteArray& packed, const QString& name) {
         }
     }
     BZ2_bzDecompressEnd(&s);
-    if (rc != BZ_STREAM_END) throw Exception(QStringLiteral("%1 is damaged (bzip2 error %2)").arg(name).arg(rc));
+    if (rc != BZ_STREAM_END)
+        throw Exception(QStringLiteral("%1 is damaged (bzip2 error %2)").arg(name).arg(rc));
     return out;
 }
 } // namespace
@@ -64,7 +66,8 @@ TStrokeTable TStrokeTable::Load(const QString& dirArg) {
     if (dir.isEmpty()) dir = qEnvironmentVariable("KESTROVA_UNIHAN_DIR");
     if (dir.isEmpty()) dir = QStringLiteral("/usr/share/unicode");
     // kTotalStrokes moved between files over Unicode versions; look in all of them.
-    const QStringList files = QDir(dir).entryList({"Unihan*.txt", "Unihan*.txt.bz2"}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(dir).entryList({"Unihan*.txt", "Unihan*.txt.bz2"}, QDir::Files, QDir::Name);
     for (const QString& f : files) {
         QFile file(QDir(dir).filePath(f));
         if (!file.open(QIODevice::ReadOnly)) continue;
@@ -74,7 +77,9 @@ TStrokeTable TStrokeTable::Load(const QString& dirArg) {
         TStrokeTable t = FromText(bytes);
         if (t.Size() > 0) return t;
     }
-    throw Exception(QStringLiteral("no stroke counts (Unihan kTotalStrokes) in %1; install the package unicode-data").arg(dir));
+    throw Exception(
+        QStringLiteral("no stroke counts (Unihan kTotalStrokes) in %1; install the package unicode-data")
+            .arg(dir));
 }
 
 int TStrokeTable::NameStrokes(const QString& name) const {
