@@ -89,26 +89,6 @@ private Q_SLOTS:
         QCOMPARE(rows[1].Ym, QStringLiteral("b"));
     }
 
-    void keyPointsName_data() {
-        QTest::addColumn<QString>("wm");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("w12") << "w12"
-                             << "x12";
-        QTest::newRow("W12") << "W12"
-                             << "x12";
-        QTest::newRow("a1w2w") << "a1w2w"
-                               << "a1x2w";
-        QTest::newRow("b12") << "b12"
-                             << "b12";
-        QTest::newRow("W7") << "W7"
-                            << "x7";
-    }
-    void keyPointsName() {
-        QFETCH(QString, wm);
-        QFETCH(QString, name);
-        QCOMPARE(KeyPointsName(wm), name);
-    }
-
     void pagesDeclareGbk_data() {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("expected");

@@ -1,6 +1,7 @@
 // `kestrova-disc art SOURCE OUTDIR`: every picture the kit would draw for SOURCE, as PNG files to
 // look at while working on the art.
 #include "art/scenes.h"
+#include "banner/viewerbanner.h"
 #include "disc/drawn.h"
 #include "kestrova-disc/command.h"
 #include "platform/controls/exception.h"
@@ -20,7 +21,7 @@ int Run(const QStringList& args) {
     if (!QDir().mkpath(out)) throw Exception(QStringLiteral("cannot create %1").arg(out));
     for (const QString& name : art::FixedPictureNames())
         Save(art::DrawFixedPicture(name), out + "/" + name + ".png");
-    Save(art::DrawViewerBanner(), out + "/viewer-banner.png");
+    Save(DrawViewerBanner(), out + "/viewer-banner.png"); // the viewer keeps it, not the disc
     for (const auto& row : source.Catalogue)
         Save(DrawRecordPhoto(source, row), out + "/A" + row.Tm + ".png");
     std::printf("%d pictures in %s\n", int(art::FixedPictureNames().size() + 1 + source.Catalogue.size()),

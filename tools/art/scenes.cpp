@@ -720,24 +720,4 @@ QImage DrawFixedPicture(const QString& name) {
     throw Exception(QStringLiteral("\"%1\" is not a fixed picture of the disc").arg(name));
 }
 
-QImage DrawViewerBanner() {
-    const int w = 800, h = 81;
-    QImage img = Canvas(w, h);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, h);
-    g.setColorAt(0, QColor(24, 52, 108));
-    g.setColorAt(0.5, QColor(14, 38, 88));
-    g.setColorAt(1, QColor(8, 26, 64));
-    p.fillRect(img.rect(), g);
-    TRandom rnd(131);
-    for (int k = 0; k < 9; ++k)
-        CloudCurl(p, QPointF(40 + k * 92 + rnd.Range(-10, 10), 22 + rnd.Range(-6, 6)), 14,
-                  QColor(120, 160, 220, 36), 1.2);
-    p.setPen(QPen(QColor(200, 216, 240), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(2.5, 2.5, w - 5, h - 5));
-    return img.convertToFormat(QImage::Format_RGB32);
-}
-
 } // namespace art

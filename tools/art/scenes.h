@@ -1,8 +1,8 @@
 #pragma once
 // The fixed pictures of the sample disc, each sized for the place the program shows it: the browser
 // window's background and picture-pane ground, the view-mode marker bars, the intro's background,
-// strip and title band, the preface's background, picture column and author's picture, the credits
-// picture, and the document viewer's banner.
+// strip and title band, the preface's background, picture column and author's picture, and the
+// credits picture.
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -16,7 +16,5 @@ QStringList FixedPictureNames();
 QSize FixedPictureSize(const QString& name);
 // Throws Exception for a name that is not a fixed picture. Names are matched without regard to case.
 QImage DrawFixedPicture(const QString& name);
-// The document viewer's 800 x 81 banner: a dark blue bar with a thin light frame and no text.
-QImage DrawViewerBanner();
 
 } // namespace art

@@ -1,6 +1,7 @@
 #include "disc/build.h"
 
 #include "art/scenes.h"
+#include "browser/textpages.h"
 #include "data/pictures.h"
 #include "disc/drawn.h"
 #include "disc/gbk.h"
@@ -36,13 +37,6 @@ QStringList DiscMusicFiles() {
 }
 QStringList DiscTextFiles() {
     return {"face.txt", "author.txt"};
-}
-
-QString KeyPointsName(const QString& wm) {
-    QString name = wm;
-    const qsizetype at = name.indexOf(QLatin1Char('w'), 0, Qt::CaseInsensitive);
-    if (at >= 0) name[at] = QLatin1Char('x');
-    return name;
 }
 
 namespace {

@@ -17,8 +17,6 @@ struct TBuildReport {
 // a picture that is not one, a Color.ini value out of range, an OUT that is something else).
 TBuildReport BuildDisc(const QString& sourceDir, const QString& outDir);
 
-// The fixed pictures and the music and text files every disc holds.
+// The music and text files every disc holds.
 QStringList DiscMusicFiles(); // first.mid, Splash.mid, main.mid, end.mid
 QStringList DiscTextFiles();  // face.txt, author.txt
-// The key-points page name for a page stem: its first w or W turned into a lower-case x.
-QString KeyPointsName(const QString& wm);

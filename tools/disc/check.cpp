@@ -1,6 +1,7 @@
 #include "disc/check.h"
 
 #include "art/scenes.h"
+#include "browser/textpages.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
 #include "disc/build.h"
@@ -216,14 +217,15 @@ private:
     void CheckRecords() {
         for (const TRecord& r : FRecords) {
             (void)Picture("A" + r.Tm, r.Label());
+            // The program's own rule decides which page it would load.
             const QString annotation = "Property/" + r.Wm + ".htm";
             const QString keyPoints = "cy/" + KeyPointsName(r.Wm) + ".htm";
-            if (!Exists(annotation))
+            if (AnnotationPagePath(FDir, r.Wm) == File("sx.htm"))
                 Find(QStringLiteral("%1: the annotation page %2 is missing (the fallback page shows)")
                          .arg(r.Label(), annotation));
             else
                 CheckPage(annotation, r.Label() + QStringLiteral(": the annotation page"));
-            if (!Exists(keyPoints))
+            if (KeyPointsPagePath(FDir, r.Wm) == File("xz.htm"))
                 Find(QStringLiteral("%1: the key-points page %2 is missing (the fallback page shows)")
                          .arg(r.Label(), keyPoints));
             else
