@@ -1,0 +1,85 @@
+#include "browser/catalogue.h"
+
+#include "browser/treeicons.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+QTreeWidgetItem* NewNode(const QString& text, int imageIndex) {
+    auto* node = new QTreeWidgetItem(QStringList{text});
+    node->setIcon(0, TImageList::Instance().NodeIcon(imageIndex));
+    return node;
+}
+} // namespace
+
+TCatalogueTreeBuilder::~TCatalogueTreeBuilder() {
+    // An update left open by an error still gives the tree what was built.
+    if (FUpdating) EndUpdate();
+}
+
+void TCatalogueTreeBuilder::BeginUpdate() {
+    FUpdating = true;
+    FTree->setUpdatesEnabled(false);
+}
+
+void TCatalogueTreeBuilder::AddRoot(const QString& text) {
+    FRoot = NewNode(text, 0);
+    FRootText = text;
+    FMinor = nullptr;
+    if (FUpdating)
+        FPendingRoots.append(FRoot);
+    else
+        FTree->addTopLevelItem(FRoot);
+}
+
+void TCatalogueTreeBuilder::AddMinor(const QString& text) {
+    FMinor = NewNode(text, 1);
+    FMinorText = text;
+    FRoot->addChild(FMinor);
+}
+
+void TCatalogueTreeBuilder::AddLeaf(const QString& text) { FMinor->addChild(NewNode(text, 2)); }
+
+void TCatalogueTreeBuilder::EndUpdate() {
+    if (!FUpdating) return;
+    FUpdating = false;
+    FTree->addTopLevelItems(FPendingRoots);
+    FPendingRoots.clear();
+    FTree->setUpdatesEnabled(true);
+}
+
+QVector<QTreeWidgetItem*> NodesInIndexOrder(const QTreeWidget* tree) {
+    QVector<QTreeWidgetItem*> nodes;
+    // The iterator walks depth first, collapsed branches included: index order.
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) nodes.append(*it);
+    return nodes;
+}
+
+int NodeImageIndex(const QTreeWidgetItem* node) { return TImageList::Instance().IndexOf(node->icon(0)); }
+
+void SelectNode(QTreeWidget* tree, QTreeWidgetItem* node) {
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree->setCurrentItem(node);
+    tree->scrollToItem(node);
+}
+
+QTreeWidgetItem* SelectedNode(const QTreeWidget* tree) {
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void MirrorSelection(QTreeWidget* target, const QString& text) {
+    for (QTreeWidgetItemIterator it(target); *it; ++it)
+        if ((*it)->childCount() == 0 && (*it)->text(0) == text) SelectNode(target, *it);
+}
+
+bool SelectFirstLeaf(QTreeWidget* tree, const QString& text) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->childCount() == 0 && (*it)->text(0) == text) {
+            SelectNode(tree, *it);
+            return true;
+        }
+    }
+    return false;
+}
