@@ -1,21 +1,166 @@
 #include "browser/frmmain.h"
 
 #include "app/centring.h"
+#include "data/datamod.h"
+#include "data/pictures.h"
+#include "media/mci.h"
+#include "platform/controls/colors.h"
+#include "platform/jet/ado.h"
 #include "ui_frmmain.h"
 
+#include <QEvent>
+
 TfrmMain* frmMain = nullptr;
+const char* const MainMusicAlias = "kestrovamain";
 
 TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
     ui->setupUi(this);
     SetAlignClient(true);
+    // The image control reports no mouse moves of its own; the window watches them for it.
+    ui->bgImage->setMouseTracking(true);
+    ui->bgImage->installEventFilter(this);
+    // Input-method settings of the search boxes, which a form file cannot carry: the Latin-name and
+    // stroke boxes take letters and digits straight from the keyboard.
+    ui->txtld->SetImeName(QStringLiteral("中文 (简体) - 五笔加加"));
+    ui->txtld->SetImeMode(TImeMode::imClose);
+    ui->txtbh->SetImeName(QStringLiteral("中文 (简体) - 五笔加加"));
+    ui->txtbh->SetImeMode(TImeMode::imClose);
+    ui->txtym->SetImeName(QStringLiteral("中文 (简体) - 智能 ABC"));
 }
 
 TfrmMain::~TfrmMain() { delete ui; }
 
-void TfrmMain::FormCreate() {}
+QFrame* TfrmMain::Centerpanel() const { return ui->Centerpanel; }
+QFrame* TfrmMain::Paneltvw() const { return ui->Paneltvw; }
+QFrame* TfrmMain::panelweb() const { return ui->panelweb; }
+QTreeWidget* TfrmMain::TreeView1() const { return ui->TreeView1; }
+TPicShow* TfrmMain::PicShow() const { return ui->PicShow; }
+TWebBrowser* TfrmMain::WebBrowser1() const { return ui->WebBrowser1; }
+TXP_Button* TfrmMain::btnFirst() const { return ui->btnFirst; }
+TXP_Button* TfrmMain::btnPrevious() const { return ui->btnPrevious; }
+TXP_Button* TfrmMain::btnNext() const { return ui->btnNext; }
+TXP_Button* TfrmMain::btnLast() const { return ui->btnLast; }
+
+void TfrmMain::FormCreate() {
+    GStyleCounter = 1;
+    LoadResourcePicture(QStringLiteral("bgImage"), ui->bgImage->Picture());
+    LoadResourcePicture(QStringLiteral("mainbg"), ui->PicShow->BgPicture());
+    SetModeMarker(QStringLiteral("t"));
+    ShowModePane(QStringLiteral("t"));
+    DataMod->qryYM->Open();
+    // The tree draws its text in teal on whatever lies behind it.
+    QPalette p = ui->TreeView1->palette();
+    p.setColor(QPalette::Text, colors::clTeal);
+    ui->TreeView1->setPalette(p);
+    FillCatalogueTrees();
+    BuildInputMethodMenu();
+    ReadHtmlBackgroundColor();
+}
+
+void TfrmMain::FormShow() {
+    GMusic = new TMCI();
+    GMusic->PlayFile(QStringLiteral("main.mid"), QString::fromLatin1(MainMusicAlias));
+    GMusic->SetLoop(true);
+    FMode = QStringLiteral("t");
+}
 
 void TfrmMain::FormResize() { CentreControl(this, ui->Centerpanel); }
 
-void TfrmMain::FormClose(TCloseAction& action) { action = TCloseAction::caFree; }
+void TfrmMain::FormClose(TCloseAction& action) {
+    // Closed by other means than "退出": the music must not outlive the window.
+    if (GMusic) {
+        GMusic->CloseAlias(QString::fromLatin1(MainMusicAlias));
+        delete GMusic;
+        GMusic = nullptr;
+    }
+    DataMod->qryYM->Close();
+    DataMod->ADOConn->Close();
+    if (ui->PicShow) {
+        ui->PicShow->Stop();
+        delete ui->PicShow;
+        ui->PicShow = nullptr;
+    }
+    action = TCloseAction::caFree;
+}
 
-void TfrmMain::mousePressEvent(QMouseEvent*) { Close(); }
+void TfrmMain::SetModeMarker(const QString& mode) {
+    FMode = mode;
+    LoadResourcePicture(QStringLiteral("A2"), ui->sImage->Picture());
+    LoadResourcePicture(QStringLiteral("A2"), ui->xImage->Picture());
+    LoadResourcePicture(QStringLiteral("A2"), ui->tImage->Picture());
+    LoadResourcePicture(QStringLiteral("A2"), ui->cImage->Picture());
+    if (mode == u"s")
+        LoadResourcePicture(QStringLiteral("A1"), ui->sImage->Picture());
+    else if (mode == u"x")
+        LoadResourcePicture(QStringLiteral("A3"), ui->xImage->Picture());
+    else if (mode == u"t")
+        LoadResourcePicture(QStringLiteral("A4"), ui->tImage->Picture());
+    else if (mode == u"c")
+        LoadResourcePicture(QStringLiteral("A5"), ui->cImage->Picture());
+}
+
+void TfrmMain::ShowModePane(const QString& mode) {
+    QWidget* const search[] = {ui->lblbh, ui->lblld, ui->lblym,  ui->txtbh,
+                               ui->txtld, ui->txtym, ui->btnOK, ui->btnPopupMenu};
+    for (QWidget* w : search) w->hide();
+    if (ui->PicShow) ui->PicShow->hide();
+    ui->panelweb->hide();
+    if (mode == u"s" || mode == u"x") {
+        ui->panelweb->show();
+    } else if (mode == u"t") {
+        if (ui->PicShow) ui->PicShow->show();
+    } else if (mode == u"c") {
+        for (QWidget* w : search) w->show();
+    }
+}
+
+void TfrmMain::lblPropertyClick() {
+    ShowAnnotationPage();
+    SetModeMarker(QStringLiteral("s"));
+    ShowModePane(QStringLiteral("s"));
+}
+
+void TfrmMain::lblxzClick() {
+    SetModeMarker(QStringLiteral("x"));
+    ShowModePane(QStringLiteral("x"));
+    ShowKeyPointsPage();
+    OpenDocumentViewer();
+    ui->btnNext->setFocus();
+}
+
+void TfrmMain::lblImageClick() {
+    SetModeMarker(QStringLiteral("t"));
+    ShowModePane(QStringLiteral("t"));
+    ui->btnNext->setFocus();
+}
+
+void TfrmMain::lblfindClick() {
+    SetModeMarker(QStringLiteral("c"));
+    ShowModePane(QStringLiteral("c"));
+}
+
+void TfrmMain::lblexitClick() {
+    if (GMusic) {
+        GMusic->CloseAlias(QString::fromLatin1(MainMusicAlias));
+        delete GMusic;
+        GMusic = nullptr;
+    }
+    Close();
+}
+
+// A label stays aqua until the mouse next moves over the background picture.
+void TfrmMain::lblPropertyMouseMove() { ui->lblProperty->SetFontColor(colors::clAqua); }
+void TfrmMain::lblxzMouseMove() { ui->lblxz->SetFontColor(colors::clAqua); }
+void TfrmMain::lblImageMouseMove() { ui->lblImage->SetFontColor(colors::clAqua); }
+void TfrmMain::lblfindMouseMove() { ui->lblfind->SetFontColor(colors::clAqua); }
+void TfrmMain::lblexitMouseMove() { ui->lblexit->SetFontColor(colors::clAqua); }
+
+void TfrmMain::bgImageMouseMove() {
+    for (TLabel* l : {ui->lblProperty, ui->lblxz, ui->lblImage, ui->lblfind, ui->lblexit})
+        l->SetFontColor(colors::clYellow);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->bgImage && event->type() == QEvent::MouseMove) bgImageMouseMove();
+    return TForm::eventFilter(watched, event);
+}

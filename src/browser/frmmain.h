@@ -1,6 +1,25 @@
 #pragma once
-// The browser window. A placeholder until its own content arrives: its composition is centred, and a click closes it.
+// The browser window: the catalogue tree on the left, the side menu of view modes on the right, and
+// between them the picture pane, the text pane or the search fields. Its 800 x 600 composition sits
+// on Centerpanel, kept in the middle of the full-screen window.
+//
+// The handlers live in several files: frmmain.cpp (creation, showing, closing, view modes, side menu),
+// frmmain_tree.cpp (the catalogue trees), frmmain_records.cpp (record display and navigation),
+// frmmain_pages.cpp (text pages), frmmain_search.cpp (search and input-method menu) and
+// viewer/openviewer.cpp (opening the document viewer).
 #include "platform/controls/form.h"
+
+#include <QString>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QTreeWidget;
+class QWidget;
+class TEdit;
+class TPicShow;
+class TWebBrowser;
+class TXP_Button;
 
 namespace Ui {
 class TfrmMain;
@@ -11,15 +30,107 @@ class TfrmMain : public TForm {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
+
     void FormCreate() override;
 
+    // The view mode: "s" text annotation, "x" key points, "t" picture, "c" search.
+    QString FMode;
+
+    // Stores the letter in FMode and lights its marker bar; any other letter leaves all unlit.
+    void SetModeMarker(const QString& mode);
+    // Shows the pane of the mode; any other letter hides all of them.
+    void ShowModePane(const QString& mode);
+
+    // Appends the nodes of every record of the catalogue query to the main tree and to the document
+    // viewer's tree; the cursor ends on the first record. Both trees must be empty and the query
+    // must hold at least one record.
+    void FillCatalogueTrees();
+    // Selects the first main-tree leaf named after the current record.
+    void SelectCurrentDrugNode();
+    // Moves the cursor to the record of the selected leaf and shows it.
+    void LocateSelectedDrug();
+    // Shows the current record unless it is the drug shown last.
+    void ShowCurrentRecord();
+    // How much the photograph in the picture pane is reduced to fit 320 x 376.
+    float ZoomReduction();
+
+    void ShowAnnotationPage();
+    void ShowKeyPointsPage();
+    // Opens the document viewer modally over the window; returns when it has closed.
+    void OpenDocumentViewer();
+
+    // Controls other windows reach into.
+    QFrame* Centerpanel() const;
+    QFrame* Paneltvw() const;
+    QFrame* panelweb() const;
+    QTreeWidget* TreeView1() const;
+    TPicShow* PicShow() const;
+    TWebBrowser* WebBrowser1() const;
+    TXP_Button* btnFirst() const;
+    TXP_Button* btnPrevious() const;
+    TXP_Button* btnNext() const;
+    TXP_Button* btnLast() const;
+
+public Q_SLOTS:
+    void lblPropertyClick();
+    void lblxzClick();
+    void lblImageClick();
+    void lblfindClick();
+    void lblexitClick();
+    void lblPropertyMouseMove();
+    void lblxzMouseMove();
+    void lblImageMouseMove();
+    void lblfindMouseMove();
+    void lblexitMouseMove();
+    void bgImageMouseMove();
+
+    void TreeView1Click();
+    void btnFirstClick();
+    void btnPreviousClick();
+    void btnNextClick();
+    void btnLastClick();
+    void chkZoomClick();
+
+    // Text pages.
+    void WebBrowser1DocumentComplete();
+
+    // Search and input-method menu. `key` is a Qt::Key; setting it to 0 keeps it from the box.
+    void txtldKeyDown(TEdit* sender, int& key, Qt::KeyboardModifiers shift);
+    void txtbhKeyDown(TEdit* sender, int& key, Qt::KeyboardModifiers shift);
+    void txtymKeyDown(TEdit* sender, int& key, Qt::KeyboardModifiers shift);
+    void txtbhExit(TEdit* sender);
+    void btnOKClick();
+    void btnPopupMenuClick();
+    void InputMethodItemClick(QAction* sender);
+
 protected:
+    void FormShow() override;
     void FormResize() override;
     void FormClose(TCloseAction& action) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fits the photograph into 320 x 376 (Stretch on, AutoSize off, the pane resized).
+    void FitPicture();
+    // Reloads the page of a text view.
+    void RefreshTextPage();
+    void RunSearch();
+    void BuildInputMethodMenu();
+    // Reads the text pages' background colour from Color.ini.
+    void ReadHtmlBackgroundColor();
+
     Ui::TfrmMain* ui;
 };
 
 extern TfrmMain* frmMain;
+
+// The transition style of the next drug shown: 1 to 122, then 1 again.
+extern qint32 GStyleCounter;
+// The drug name (ym) of the record shown last; empty at program start.
+extern QString GLastDrugName;
+// The background colour painted into every text page (only the low byte of each counts).
+extern qint32 GHtmlBgR, GHtmlBgG, GHtmlBgB;
+// The input-method menu of the drug-name box, built at creation.
+extern QMenu* GInputMethodMenu;
+// The browser window's media alias.
+extern const char* const MainMusicAlias;

@@ -10,3 +10,5 @@ Tfrmhtml::Tfrmhtml(QWidget* parent) : TForm(parent), ui(new Ui::Tfrmhtml) {
 }
 
 Tfrmhtml::~Tfrmhtml() { delete ui; }
+
+QTreeWidget* Tfrmhtml::TreeView1() const { return ui->TreeView1; }

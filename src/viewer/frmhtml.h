@@ -6,11 +6,16 @@ namespace Ui {
 class Tfrmhtml;
 }
 
+class QTreeWidget;
+
 class Tfrmhtml : public TForm {
     Q_OBJECT
 public:
     explicit Tfrmhtml(QWidget* parent = nullptr);
     ~Tfrmhtml() override;
+
+    // The viewer tree, filled by the browser window together with its own.
+    QTreeWidget* TreeView1() const;
 
 private:
     Ui::Tfrmhtml* ui;

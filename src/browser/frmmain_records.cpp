@@ -1,0 +1,136 @@
+// Showing the current record in the picture pane, and moving the catalogue cursor.
+#include "browser/catalogue.h"
+#include "browser/frmmain.h"
+#include "browser/zoom.h"
+#include "data/datamod.h"
+#include "data/pictures.h"
+#include "platform/jet/ado.h"
+#include "platform/mm/mmsystem.h"
+#include "platform/picshow/picshow.h"
+#include "ui_frmmain.h"
+#include "viewer/frmhtml.h"
+
+qint32 GStyleCounter = 1;
+QString GLastDrugName;
+
+void TfrmMain::TreeView1Click() {
+    QTreeWidgetItem* node = SelectedNode(ui->TreeView1);
+    if (!node || node->childCount() > 0) return;
+    MirrorSelection(frmhtml->TreeView1(), node->text(0));
+    LocateSelectedDrug();
+    ui->btnNext->setFocus();
+}
+
+void TfrmMain::LocateSelectedDrug() {
+    QTreeWidgetItem* node = SelectedNode(ui->TreeView1);
+    if (!node || node->childCount() > 0) return;
+    // Not finding the name leaves the cursor where it was; the record there is shown as usual.
+    DataMod->qryYM->Locate(node->text(0));
+    ShowCurrentRecord();
+}
+
+void TfrmMain::RefreshTextPage() {
+    if (FMode == u"s")
+        ShowAnnotationPage();
+    else if (FMode == u"x")
+        ShowKeyPointsPage();
+}
+
+void TfrmMain::btnFirstClick() {
+    TADOQuery* q = DataMod->qryYM;
+    if (q->RecordCount() > 0) q->First();
+    SelectCurrentDrugNode();
+    if (FMode == u"t")
+        ShowCurrentRecord();
+    else
+        RefreshTextPage();
+    ui->btnNext->setFocus();
+}
+
+void TfrmMain::btnPreviousClick() {
+    TADOQuery* q = DataMod->qryYM;
+    if (q->RecordCount() > 0 && !q->BOF()) q->Prior();
+    SelectCurrentDrugNode();
+    if (FMode == u"t")
+        ShowCurrentRecord();
+    else
+        RefreshTextPage();
+}
+
+void TfrmMain::btnNextClick() {
+    TADOQuery* q = DataMod->qryYM;
+    if (q->RecordCount() > 0 && !q->EOF()) q->Next();
+    SelectCurrentDrugNode();
+    if (FMode == u"t")
+        ShowCurrentRecord();
+    else
+        RefreshTextPage();
+}
+
+void TfrmMain::btnLastClick() {
+    TADOQuery* q = DataMod->qryYM;
+    if (q->RecordCount() > 0) q->Last();
+    SelectCurrentDrugNode();
+    if (FMode == u"t")
+        ShowCurrentRecord();
+    else
+        RefreshTextPage();
+}
+
+void TfrmMain::ShowCurrentRecord() {
+    TADOQuery* q = DataMod->qryYM;
+    TPicShow* pane = ui->PicShow;
+    if (!pane || q->RecordCount() == 0) return;
+    const QString ym = q->Fields(2);
+    if (ym == GLastDrugName) return;
+    // Without the no-default flag: a missing chime file gives the platform's default sound.
+    sndPlaySound(QStringLiteral("chimes.wav"), SND_ASYNC);
+    if (pane->Busy()) pane->Stop();
+    const QString name = QStringLiteral("A") + q->Fields(6);
+    pane->Clear();
+    // A picture that cannot be loaded ends the display here: no transition, nothing else changes.
+    LoadResourcePicture(name, pane->Picture());
+    pane->Execute();
+    // Every frame after the first is drawn once this handler has returned, so the transition just
+    // started runs in this style.
+    pane->SetStyle(GStyleCounter);
+    ++GStyleCounter;
+    if (GStyleCounter > 122) GStyleCounter = 1;
+    GLastDrugName = ym;
+    RefreshTextPage();
+    ui->lblContext->setText(q->Fields(0) + QStringLiteral("--") + q->Fields(1) + QStringLiteral("--") + ym);
+    if (ui->chkZoom->Checked()) {
+        FitPicture();
+        pane->Update();
+    }
+}
+
+float TfrmMain::ZoomReduction() {
+    const TPicture* picture = ui->PicShow->Picture();
+    return ZoomReductionOf(picture->Width(), picture->Height());
+}
+
+void TfrmMain::FitPicture() {
+    TPicShow* pane = ui->PicShow;
+    pane->SetStretch(true);
+    pane->SetAutoSize(false);
+    const float r = ZoomReduction();
+    const QSize fitted = ZoomedSize(pane->Picture()->Width(), pane->Picture()->Height(), r);
+    // The top-left corner stays where it is.
+    pane->resize(fitted.width(), pane->height());
+    pane->resize(pane->width(), fitted.height());
+}
+
+void TfrmMain::chkZoomClick() {
+    TPicShow* pane = ui->PicShow;
+    if (pane) {
+        if (ui->chkZoom->Checked()) {
+            FitPicture();
+        } else {
+            pane->SetAutoSize(true);
+            pane->SetStretch(false);
+        }
+        pane->Update();
+    }
+    ui->btnNext->setFocus();
+}

@@ -1,0 +1,53 @@
+// The catalogue trees of the browser window and the document viewer, filled together.
+#include "browser/catalogue.h"
+#include "browser/frmmain.h"
+#include "data/datamod.h"
+#include "platform/jet/ado.h"
+#include "ui_frmmain.h"
+#include "viewer/frmhtml.h"
+
+void TfrmMain::FillCatalogueTrees() {
+    TADOQuery* q = DataMod->qryYM;
+    TCatalogueTreeBuilder main(ui->TreeView1);
+    TCatalogueTreeBuilder viewer(frmhtml->TreeView1());
+    q->Last();
+    q->First();
+    main.BeginUpdate();
+    viewer.BeginUpdate();
+    for (TCatalogueTreeBuilder* t : {&main, &viewer}) {
+        t->AddRoot(q->Fields(0));
+        t->AddMinor(q->Fields(1));
+        t->AddLeaf(q->Fields(2));
+    }
+    q->Next();
+    // Categories group runs of records, not distinct values; decisions follow the main tree's
+    // current nodes and are applied to both trees alike.
+    const int n = q->RecordCount();
+    for (int i = 1; i < n; ++i) {
+        const QString dl = q->Fields(0);
+        const QString xl = q->Fields(1);
+        const QString ym = q->Fields(2);
+        bool newRoot = false;
+        if (dl != main.RootText()) {
+            main.AddRoot(dl);
+            viewer.AddRoot(dl);
+            newRoot = true;
+        }
+        if (newRoot || xl != main.MinorText()) {
+            main.AddMinor(xl);
+            viewer.AddMinor(xl);
+        }
+        main.AddLeaf(ym);
+        viewer.AddLeaf(ym);
+        q->Next();
+    }
+    q->First();
+    viewer.EndUpdate();
+    main.EndUpdate();
+}
+
+void TfrmMain::SelectCurrentDrugNode() {
+    TADOQuery* q = DataMod->qryYM;
+    if (q->RecordCount() == 0) return;
+    SelectFirstLeaf(ui->TreeView1, q->Fields(2));
+}
