@@ -1,0 +1,523 @@
+// The browser window on a disc of our own making: creation, view modes and side menu, hover colours,
+// record display from the tree and the navigation buttons, the zoom fit, failures, showing and
+// closing. Clicks and mouse moves go through the widgets where the binding itself is under test.
+#include "app/application.h"
+#include "browser/catalogue.h"
+#include "browser/frmmain.h"
+#include "browserfixture.h"
+#include "jpeg/jpegencoder.h"
+#include "mdbwriter/mdbwriter.h"
+#include "media/mci.h"
+#include "pewriter/picturelibraries.h"
+#include "platform/controls/colors.h"
+#include "platform/controls/exception.h"
+#include "platform/controls/label.h"
+#include "platform/controls/messagebox.h"
+#include "platform/controls/xpbutton.h"
+#include "platform/controls/xpcheckbox.h"
+#include "platform/graphics/image.h"
+#include "platform/mm/recordingfacility.h"
+#include "platform/picshow/picshow.h"
+#include "viewer/frmhtml.h"
+
+#include <QDir>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray Jpeg(int w, int h, QColor colour = QColor(200, 60, 40)) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return EncodeJpeg(image, 80);
+}
+
+// The marker pictures differ in height so that a bar tells which one it shows.
+QMap<QString, QByteArray> WindowPictures(bool withMainbg = true) {
+    QMap<QString, QByteArray> p;
+    p["bgImage"] = Jpeg(798, 598, QColor(230, 220, 190));
+    if (withMainbg) p["mainbg"] = Jpeg(304, 352, QColor(40, 40, 90));
+    for (int i = 1; i <= 5; ++i) p[QStringLiteral("A%1").arg(i)] = Jpeg(3, 60 + i);
+    return p;
+}
+
+const QList<QList<QVariant>> DiscRecords = {
+    {1, "根茎类", "根类", "人参", 2, "Ginseng", "w1", "0001T"},
+    {2, "根茎类", "根类", "黄芪", 11, "Astragalus", "w2", "0002T"},
+    {3, "根茎类", "茎类", "人参", 2, "Ginseng2", "w3", "0003T"},
+    {4, "花类", "花", "红花", 6, "Carthamus", "w4", "0004T"},
+};
+
+QMap<QString, QByteArray> Photographs() {
+    return {{"A0001T", Jpeg(200, 150)}, {"A0002T", Jpeg(640, 480)}, {"A0003T", Jpeg(300, 500)},
+            {"A0004T", Jpeg(100, 80)}};
+}
+
+int MarkerLit(TImage* bar) { return bar->Picture()->Height() - 60; }
+
+// Records the media calls, and what the window's state was when the music was closed.
+struct TFacility : TRecordingMediaFacility {
+    bool QueryOpenAtMusicClose = false;
+    bool Execute(const QString& command) override {
+        if (command.startsWith(u"close ")) QueryOpenAtMusicClose = DataMod->qryYM->Active();
+        return TRecordingMediaFacility::Execute(command);
+    }
+    int Chimes() const { return int(Calls.count(QStringLiteral("sound chimes.wav 1"))); }
+};
+
+void MoveMouseOver(QWidget* w) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+} // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+    QTemporaryDir disc;
+    TFacility facility;
+    QList<TMessageBoxCall> boxes;
+    TfrmMain* frm = nullptr;
+
+    template <typename T> T* Child(const char* name) {
+        T* w = frm->findChild<T*>(QString::fromLatin1(name));
+        if (!w) qFatal("no control %s", name);
+        return w;
+    }
+    QString Caption() { return Child<TLabel>("lblContext")->text(); }
+    QTreeWidgetItem* Node(int index) { return NodesInIndexOrder(frm->TreeView1()).at(index); }
+    void ShowActive() {
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowActive(frm));
+    }
+    void ClickNode(int index) {
+        QTreeWidget* tree = frm->TreeView1();
+        QTreeWidgetItem* node = Node(index);
+        SelectNode(tree, node);
+        const QRect r = tree->visualItemRect(node);
+        QVERIFY(r.isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(disc.isValid());
+        WriteCatalogueMdb(disc.filePath("db.mdb"), DiscRecords);
+        QMap<QString, QByteArray> pictures = WindowPictures();
+        pictures.insert(Photographs());
+        WritePictureLibraries(disc.path(), pictures);
+        QDir::setCurrent(disc.path());
+        SetMediaFacility(&facility);
+        facility.Devices = 1;
+        SetMessageBoxHandler([this](const TMessageBoxCall& c) {
+            boxes << c;
+            return TMsgResult::Ok;
+        });
+        SetApplicationTitle(QStringLiteral("Kestrova"));
+        DataMod = new TDataMod();
+        DataMod->DataModuleCreate();
+        frmhtml = new Tfrmhtml();
+    }
+    void cleanupTestCase() {
+        delete frmhtml;
+        delete DataMod;
+        SetMediaFacility(nullptr);
+    }
+    void init() {
+        boxes.clear();
+        GLastDrugName.clear();
+        frmhtml->TreeView1()->clear();
+        if (!DataMod->ADOConn->Connected()) DataMod->ADOConn->Open();
+        DataMod->qryYM->Close();
+        frm = frmMain = new TfrmMain();
+        frm->setObjectName(QStringLiteral("frmMain"));
+        frm->FormCreate();
+        facility.Calls.clear();
+    }
+    void cleanup() {
+        delete frm;
+        frm = frmMain = nullptr;
+        delete GMusic;
+        GMusic = nullptr;
+        QCOMPARE(boxes.size(), 0);
+    }
+
+    void creation() {
+        QCOMPARE(GStyleCounter, 1);
+        QCOMPARE(Child<TImage>("bgImage")->Picture()->Width(), 798);
+        QCOMPARE(frm->PicShow()->BgPicture()->Height(), 352);
+        QCOMPARE(frm->FMode, QStringLiteral("t"));
+        QCOMPARE(MarkerLit(Child<TImage>("tImage")), 4);
+        QCOMPARE(MarkerLit(Child<TImage>("sImage")), 2);
+        QVERIFY(!frm->PicShow()->isHidden());
+        QVERIFY(frm->panelweb()->isHidden());
+        QVERIFY(Child<TEdit>("txtym")->isHidden());
+        QVERIFY(DataMod->qryYM->Active());
+        QCOMPARE(TreeShape(frm->TreeView1()), QStringLiteral("根茎类(根类(人参 黄芪) 茎类(人参)) 花类(花(红花))"));
+        QCOMPARE(TreeShape(frmhtml->TreeView1()), TreeShape(frm->TreeView1()));
+        // Nothing is shown or selected until the reader picks a drug.
+        QVERIFY(frm->TreeView1()->selectedItems().isEmpty());
+        QVERIFY(frm->PicShow()->Picture()->Empty());
+        QCOMPARE(Caption(), QString());
+        QCOMPARE(facility.Chimes(), 0);
+    }
+
+    void creationStopsAtAMissingPicture() {
+        QTemporaryDir other;
+        WriteCatalogueMdb(other.filePath("db.mdb"), DiscRecords);
+        WritePictureLibraries(other.path(), WindowPictures(false));
+        QDir::setCurrent(other.path());
+        TDataMod* saved = DataMod;
+        DataMod = new TDataMod();
+        DataMod->DataModuleCreate();
+        TfrmMain w;
+        frmhtml->TreeView1()->clear();
+        QVERIFY_THROWS_EXCEPTION(Exception, w.FormCreate());
+        QVERIFY(!DataMod->qryYM->Active());
+        QCOMPARE(w.TreeView1()->topLevelItemCount(), 0);
+        QCOMPARE(frmhtml->TreeView1()->topLevelItemCount(), 0);
+        delete DataMod;
+        DataMod = saved;
+        QDir::setCurrent(disc.path());
+        OpenPictureLibraries(disc.path());
+    }
+
+    void centring() {
+        frm->resize(1024, 740);
+        QCOMPARE(frm->Centerpanel()->pos(), QPoint(112, 70));
+        frm->resize(800, 572);
+        QCOMPARE(frm->Centerpanel()->pos(), QPoint(0, -14));
+    }
+
+    void viewModes_data() {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("visible");
+        QTest::addColumn<bool>("focusOnNext");
+        QTest::newRow("文字注释") << "lblPropertyClick" << "s" << "panelweb" << false;
+        QTest::newRow("鉴别要点") << "lblxzClick" << "x" << "panelweb" << true;
+        QTest::newRow("图像") << "lblImageClick" << "t" << "PicShow" << true;
+        QTest::newRow("查询") << "lblfindClick" << "c" << "lblbh lblld lblym txtbh txtld txtym btnOK btnPopupMenu"
+                            << false;
+    }
+    void viewModes() {
+        QFETCH(QString, handler);
+        QFETCH(QString, mode);
+        QFETCH(QString, visible);
+        QFETCH(bool, focusOnNext);
+        ShowActive();
+        Child<TEdit>("txtld")->setFocus();
+        QTest::mouseClick(Child<TLabel>(handler.chopped(5).toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(frm->FMode, mode);
+        const QStringList panes = {"lblbh", "lblld",    "lblym",        "txtbh",   "txtld",
+                                   "txtym", "btnOK",    "btnPopupMenu", "PicShow", "panelweb"};
+        for (const QString& p : panes)
+            QCOMPARE(!frm->findChild<QWidget*>(p)->isHidden(), visible.split(u' ').contains(p));
+        const char* bars[] = {"sImage", "xImage", "tImage", "cImage"};
+        for (int i = 0; i < 4; ++i) {
+            const bool lit = QStringLiteral("sxtc").indexOf(mode) == i;
+            QCOMPARE(MarkerLit(Child<TImage>(bars[i])), lit ? QStringLiteral("1345")[i].digitValue() : 2);
+        }
+        QCOMPARE(QApplication::focusWidget() == frm->btnNext(), focusOnNext);
+    }
+
+    void unknownModeHidesEverything() {
+        frm->SetModeMarker(QStringLiteral("q"));
+        frm->ShowModePane(QStringLiteral("q"));
+        for (const char* bar : {"sImage", "xImage", "tImage", "cImage"}) QCOMPARE(MarkerLit(Child<TImage>(bar)), 2);
+        for (const char* p : {"txtym", "btnOK", "PicShow", "panelweb"}) QVERIFY(Child<QWidget>(p)->isHidden());
+    }
+
+    void hoverColours() {
+        const char* names[] = {"lblProperty", "lblxz", "lblImage", "lblfind", "lblexit"};
+        auto aqua = [&] {
+            QStringList out;
+            for (const char* n : names)
+                if (Child<TLabel>(n)->FontColor() == colors::clAqua) out << QString::fromLatin1(n);
+                else if (Child<TLabel>(n)->FontColor() != colors::clYellow) out << QStringLiteral("?");
+            return out.join(u' ');
+        };
+        QCOMPARE(aqua(), QString());
+        MoveMouseOver(Child<TLabel>("lblProperty"));
+        QCOMPARE(aqua(), QStringLiteral("lblProperty"));
+        MoveMouseOver(Child<TImage>("bgImage"));
+        MoveMouseOver(Child<TLabel>("lblxz"));
+        QCOMPARE(aqua(), QStringLiteral("lblxz"));
+        // Straight onto another label, without a move over the background: both stay aqua.
+        MoveMouseOver(Child<TLabel>("lblexit"));
+        QCOMPARE(aqua(), QStringLiteral("lblxz lblexit"));
+        MoveMouseOver(Child<TImage>("bgImage"));
+        QCOMPARE(aqua(), QString());
+    }
+
+    void treeClickShowsTheDrug() {
+        ShowActive();
+        ClickNode(2); // 人参, the first of two leaves of that name
+        QCOMPARE(facility.Chimes(), 1);
+        QVERIFY(frm->PicShow()->Busy());
+        QCOMPARE(frm->PicShow()->Style(), 1);
+        QCOMPARE(GStyleCounter, 2);
+        QCOMPARE(GLastDrugName, QStringLiteral("人参"));
+        QCOMPARE(Caption(), QStringLiteral("根茎类--根类--人参"));
+        QCOMPARE(frm->PicShow()->size(), QSize(200, 150));
+        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        // Mirrored into the viewer tree: the last leaf of that name.
+        QCOMPARE(SelectedIndex(frmhtml->TreeView1()), 5);
+
+        // The second 人参 counts as the drug already shown.
+        ClickNode(5);
+        QCOMPARE(facility.Chimes(), 1);
+        QCOMPARE(GStyleCounter, 2);
+
+        ClickNode(3);
+        QCOMPARE(Caption(), QStringLiteral("根茎类--根类--黄芪"));
+        QCOMPARE(frm->PicShow()->Style(), 2);
+        QCOMPARE(facility.Chimes(), 2);
+    }
+
+    void categoryClickChangesNothing_data() {
+        QTest::addColumn<int>("node");
+        QTest::newRow("major category") << 0;
+        QTest::newRow("minor category") << 1;
+    }
+    void categoryClickChangesNothing() {
+        QFETCH(int, node);
+        ShowActive();
+        DataMod->qryYM->Last();
+        frm->TreeView1()->setFocus();
+        ClickNode(node);
+        QCOMPARE(DataMod->qryYM->Fields(2), QStringLiteral("红花"));
+        QCOMPARE(facility.Chimes(), 0);
+        QVERIFY(frm->PicShow()->Picture()->Empty());
+        QCOMPARE(Caption(), QString());
+        QCOMPARE(QApplication::focusWidget(), frm->TreeView1());
+        QVERIFY(frmhtml->TreeView1()->selectedItems().isEmpty());
+    }
+
+    void navigationAtBothEnds() {
+        ShowActive();
+        TXP_Button* last = frm->btnLast();
+        QTest::mouseClick(frm->btnFirst(), Qt::LeftButton);
+        QCOMPARE(Caption(), QStringLiteral("根茎类--根类--人参"));
+        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        QCOMPARE(SelectedIndex(frm->TreeView1()), 2);
+        frm->PicShow()->Stop();
+        last->setFocus();
+        frm->btnPreviousClick();
+        QCOMPARE(facility.Chimes(), 1);
+        QVERIFY(!frm->PicShow()->Busy());
+        QCOMPARE(Caption(), QStringLiteral("根茎类--根类--人参"));
+        QCOMPARE(QApplication::focusWidget(), last);
+
+        frm->btnLastClick();
+        QCOMPARE(Caption(), QStringLiteral("花类--花--红花"));
+        QCOMPARE(facility.Chimes(), 2);
+        QCOMPARE(SelectedIndex(frm->TreeView1()), 8);
+        QCOMPARE(QApplication::focusWidget(), last);
+        frm->PicShow()->Stop();
+        frm->btnNextClick();
+        frm->btnNextClick();
+        QCOMPARE(facility.Chimes(), 2);
+        QVERIFY(!frm->PicShow()->Busy());
+        QCOMPARE(Caption(), QStringLiteral("花类--花--红花"));
+
+        // After "首幅" the keyboard steps on record by record, the focus staying on "下幅".
+        QTest::mouseClick(frm->btnFirst(), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(Caption(), QStringLiteral("根茎类--根类--黄芪"));
+        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        // Onto the second record named 人参: the tree selects the first leaf of that name.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(DataMod->qryYM->Fields(1), QStringLiteral("茎类"));
+        QCOMPARE(SelectedIndex(frm->TreeView1()), 2);
+        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+    }
+
+    void theStyleCounterWraps() {
+        QList<TTestRecord> many;
+        for (int i = 0; i < 124; ++i) many.append({"D", "M", QStringLiteral("drug %1").arg(i), "0001T"});
+        frm->TreeView1()->clear();
+        frmhtml->TreeView1()->clear();
+        OpenCatalogue(many);
+        frm->FillCatalogueTrees();
+        QList<int> styles;
+        frm->btnFirstClick();
+        styles << frm->PicShow()->Style();
+        for (int i = 1; i < 124; ++i) {
+            frm->btnNextClick();
+            styles << frm->PicShow()->Style();
+        }
+        for (int i = 0; i < 122; ++i) QCOMPARE(styles[i], i + 1);
+        QCOMPARE(styles[122], 1);
+        QCOMPARE(styles[123], 2);
+        QCOMPARE(facility.Chimes(), 124);
+    }
+
+    void textViewsRefreshOnlyThePage() {
+        ShowActive();
+        frm->btnFirstClick(); // 人参 in the picture view
+        frm->lblPropertyClick();
+        frm->btnNextClick();
+        frm->btnLastClick();
+        QCOMPARE(DataMod->qryYM->Fields(2), QStringLiteral("红花"));
+        QCOMPARE(SelectedIndex(frm->TreeView1()), 8);
+        QCOMPARE(facility.Chimes(), 1);
+        QCOMPARE(GLastDrugName, QStringLiteral("人参"));
+        QCOMPARE(Caption(), QStringLiteral("根茎类--根类--人参"));
+        // Back in the picture view the photograph of the drug shown last is still there.
+        frm->lblImageClick();
+        QCOMPARE(frm->PicShow()->Picture()->Width(), 200);
+        QCOMPARE(facility.Chimes(), 1);
+        // Its leaf counts as shown: nothing at all changes.
+        ClickNode(2);
+        QCOMPARE(facility.Chimes(), 1);
+        QCOMPARE(Caption(), QStringLiteral("根茎类--根类--人参"));
+        // In the search view only the tree follows the cursor.
+        frm->lblfindClick();
+        frm->btnLastClick();
+        QCOMPARE(SelectedIndex(frm->TreeView1()), 8);
+        QCOMPARE(facility.Chimes(), 1);
+        // A leaf click shows its drug in every view.
+        ClickNode(3);
+        QCOMPARE(facility.Chimes(), 2);
+        QCOMPARE(Caption(), QStringLiteral("根茎类--根类--黄芪"));
+        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+    }
+
+    void zoom_data() {
+        QTest::addColumn<QSize>("natural");
+        QTest::addColumn<QSize>("fitted");
+        QTest::newRow("640 x 480") << QSize(640, 480) << QSize(320, 240);
+        QTest::newRow("800 x 600") << QSize(800, 600) << QSize(320, 240);
+        QTest::newRow("300 x 500") << QSize(300, 500) << QSize(226, 376);
+        QTest::newRow("330 x 200") << QSize(330, 200) << QSize(320, 194);
+        QTest::newRow("320 x 376") << QSize(320, 376) << QSize(320, 376);
+        QTest::newRow("100 x 80") << QSize(100, 80) << QSize(100, 80);
+    }
+    void zoom() {
+        QFETCH(QSize, natural);
+        QFETCH(QSize, fitted);
+        ShowActive();
+        TPicShow* pane = frm->PicShow();
+        QImage photo(natural, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        pane->Picture()->SetGraphic(std::make_unique<TBitmap>(photo));
+        QCOMPARE(pane->size(), natural);
+        const QPoint corner = pane->pos();
+        TXP_CheckBox* box = Child<TXP_CheckBox>("chkZoom");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->Checked());
+        QCOMPARE(pane->size(), fitted);
+        QCOMPARE(pane->pos(), corner);
+        QVERIFY(pane->Stretch() && !pane->AutoSize());
+        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(pane->size(), natural);
+        QVERIFY(!pane->Stretch() && pane->AutoSize());
+        QVERIFY(!pane->Busy());
+    }
+
+    void zoomReductionIsSinglePrecision() {
+        frm->PicShow()->Picture()->SetGraphic(std::make_unique<TBitmap>(QImage(330, 200, QImage::Format_RGB32)));
+        QCOMPARE(frm->ZoomReduction(), float(10.0 / 330.0));
+        frm->PicShow()->Picture()->SetGraphic(std::make_unique<TBitmap>(QImage(300, 500, QImage::Format_RGB32)));
+        QCOMPARE(frm->ZoomReduction(), float(124.0 / 500.0));
+    }
+
+    // A new drug is fitted as it is shown while the box is checked.
+    void zoomAtShowing() {
+        Child<TXP_CheckBox>("chkZoom")->SetChecked(true);
+        frm->btnFirstClick();
+        frm->btnNextClick(); // 黄芪, 640 x 480
+        QCOMPARE(frm->PicShow()->size(), QSize(320, 240));
+        QVERIFY(frm->PicShow()->Busy());
+    }
+
+    void aPictureThatFailsToLoad() {
+        frm->btnFirstClick();
+        const QString caption = Caption();
+        frm->TreeView1()->clear();
+        frmhtml->TreeView1()->clear();
+        OpenCatalogue({{"D", "M", "good", "0001T"}, {"D", "M", "bad", "9"}});
+        frm->FillCatalogueTrees();
+        frm->PicShow()->Stop();
+        ShowActive();
+        // Through a real click, so the application's error box reports it.
+        ClickNode(3);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Kind, TMsgKind::Error);
+        QCOMPARE(boxes[0].Text, QStringLiteral("Resource A9 not found"));
+        boxes.clear();
+        QCOMPARE(facility.Chimes(), 2);
+        QVERIFY(!frm->PicShow()->Busy());
+        QCOMPARE(GStyleCounter, 2);
+        QCOMPARE(GLastDrugName, QStringLiteral("人参"));
+        QCOMPARE(Caption(), caption);
+        QCOMPARE(DataMod->qryYM->Fields(2), QStringLiteral("bad"));
+        // The next attempt starts again with the chime.
+        QVERIFY_THROWS_EXCEPTION(Exception, frm->LocateSelectedDrug());
+        QCOMPARE(facility.Chimes(), 3);
+    }
+
+    void showingPlaysTheMusic() {
+        frm->FMode = QStringLiteral("s");
+        ShowActive();
+        QVERIFY(GMusic);
+        QCOMPARE(facility.Commands().mid(0, 2),
+                 QStringList({"open main.mid alias kestrovamain", "play kestrovamain"}));
+        QVERIFY(GMusic->FLoop);
+        QVERIFY(GMusic->FTimer);
+        QCOMPARE(frm->FMode, QStringLiteral("t"));
+    }
+
+    void closingStopsInOrder() {
+        ShowActive();
+        frm->btnFirstClick();
+        QVERIFY(frm->PicShow()->Busy());
+        TPicShow* pane = frm->PicShow();
+        bool queryClosedFirst = false;
+        connect(pane, &QObject::destroyed, this, [&] {
+            queryClosedFirst = !DataMod->qryYM->Active() && !DataMod->ADOConn->Connected();
+        });
+        frm->Close();
+        QVERIFY(!GMusic);
+        QCOMPARE(facility.Commands().filter(u"close").size(), 1);
+        QVERIFY(facility.QueryOpenAtMusicClose);
+        QVERIFY(queryClosedFirst);
+        QVERIFY(!frm->PicShow());
+        QCOMPARE(frm->LastCloseAction(), TCloseAction::caFree);
+    }
+
+    void leavingByExit() {
+        ShowActive();
+        QTest::mouseClick(Child<TLabel>("lblexit"), Qt::LeftButton);
+        QVERIFY(!GMusic);
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(frm->LastCloseAction(), TCloseAction::caFree);
+        QCOMPARE(facility.Commands().filter(u"close kestrovamain").size(), 1);
+        QVERIFY(!DataMod->qryYM->Active());
+    }
+
+    void tabOrder() {
+        ShowActive();
+        const QStringList order = {"txtld",   "txtbh", "txtym",     "chkZoom",     "btnFirst", "btnPrevious",
+                                   "btnNext", "btnLast", "btnOK", "TreeView1", "btnPopupMenu"};
+        frm->lblfindClick();
+        Child<TEdit>("txtld")->setFocus();
+        QStringList seen;
+        for (int i = 0; i < order.size(); ++i) {
+            seen << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(seen, order);
+    }
+};
+
+int main(int argc, char** argv) {
+    // The application object plays the toolkit's default error handler.
+    TApplication app(argc, argv);
+    TestFrmMain test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_frmmain.moc"
