@@ -7,7 +7,8 @@
 
 namespace {
 QTreeWidgetItem* NewNode(const QString& text, int imageIndex) {
-    auto* node = new QTreeWidgetItem(QStringList{text});
+    auto* node = new QTreeWidgetItem();
+    node->setText(0, text);
     node->setIcon(0, TImageList::Instance().NodeIcon(imageIndex));
     return node;
 }
@@ -39,7 +40,20 @@ void TCatalogueTreeBuilder::AddMinor(const QString& text) {
     FRoot->addChild(FMinor);
 }
 
-void TCatalogueTreeBuilder::AddLeaf(const QString& text) { FMinor->addChild(NewNode(text, 2)); }
+void TCatalogueTreeBuilder::AddLeaf(const QString& text) {
+    FMinor->addChild(NewNode(text, 2));
+}
+
+void TCatalogueTreeBuilder::AppendCopy(const QTreeWidgetItem* root) {
+    FRoot = root->clone();
+    FRootText = FRoot->text(0);
+    FMinor = FRoot->childCount() ? FRoot->child(FRoot->childCount() - 1) : nullptr;
+    FMinorText = FMinor ? FMinor->text(0) : QString();
+    if (FUpdating)
+        FPendingRoots.append(FRoot);
+    else
+        FTree->addTopLevelItem(FRoot);
+}
 
 void TCatalogueTreeBuilder::EndUpdate() {
     if (!FUpdating) return;
@@ -52,14 +66,18 @@ void TCatalogueTreeBuilder::EndUpdate() {
 QVector<QTreeWidgetItem*> NodesInIndexOrder(const QTreeWidget* tree) {
     QVector<QTreeWidgetItem*> nodes;
     // The iterator walks depth first, collapsed branches included: index order.
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) nodes.append(*it);
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+        nodes.append(*it);
     return nodes;
 }
 
-int NodeImageIndex(const QTreeWidgetItem* node) { return TImageList::Instance().IndexOf(node->icon(0)); }
+int NodeImageIndex(const QTreeWidgetItem* node) {
+    return TImageList::Instance().IndexOf(node->icon(0));
+}
 
 void SelectNode(QTreeWidget* tree, QTreeWidgetItem* node) {
-    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
     tree->setCurrentItem(node);
     tree->scrollToItem(node);
 }

@@ -23,6 +23,10 @@ public:
     void AddMinor(const QString& text);
     // Appends a leaf (image 2) under the current level-1 node.
     void AddLeaf(const QString& text);
+    // Appends a copy of `root` and all its nodes as a new root, which becomes the current one.
+    void AppendCopy(const QTreeWidgetItem* root);
+    // The root appended last (nullptr before the first).
+    const QTreeWidgetItem* CurrentRoot() const { return FRoot; }
     // Hands every node appended since BeginUpdate to the tree.
     void EndUpdate();
 

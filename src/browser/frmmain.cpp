@@ -28,18 +28,40 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
     ui->txtym->SetImeName(QStringLiteral("中文 (简体) - 智能 ABC"));
 }
 
-TfrmMain::~TfrmMain() { delete ui; }
+TfrmMain::~TfrmMain() {
+    delete ui;
+}
 
-QFrame* TfrmMain::Centerpanel() const { return ui->Centerpanel; }
-QFrame* TfrmMain::Paneltvw() const { return ui->Paneltvw; }
-QFrame* TfrmMain::panelweb() const { return ui->panelweb; }
-QTreeWidget* TfrmMain::TreeView1() const { return ui->TreeView1; }
-TPicShow* TfrmMain::PicShow() const { return ui->PicShow; }
-TWebBrowser* TfrmMain::WebBrowser1() const { return ui->WebBrowser1; }
-TXP_Button* TfrmMain::btnFirst() const { return ui->btnFirst; }
-TXP_Button* TfrmMain::btnPrevious() const { return ui->btnPrevious; }
-TXP_Button* TfrmMain::btnNext() const { return ui->btnNext; }
-TXP_Button* TfrmMain::btnLast() const { return ui->btnLast; }
+QFrame* TfrmMain::Centerpanel() const {
+    return ui->Centerpanel;
+}
+QFrame* TfrmMain::Paneltvw() const {
+    return ui->Paneltvw;
+}
+QFrame* TfrmMain::panelweb() const {
+    return ui->panelweb;
+}
+QTreeWidget* TfrmMain::TreeView1() const {
+    return ui->TreeView1;
+}
+TPicShow* TfrmMain::PicShow() const {
+    return ui->PicShow;
+}
+TWebBrowser* TfrmMain::WebBrowser1() const {
+    return ui->WebBrowser1;
+}
+TXP_Button* TfrmMain::btnFirst() const {
+    return ui->btnFirst;
+}
+TXP_Button* TfrmMain::btnPrevious() const {
+    return ui->btnPrevious;
+}
+TXP_Button* TfrmMain::btnNext() const {
+    return ui->btnNext;
+}
+TXP_Button* TfrmMain::btnLast() const {
+    return ui->btnLast;
+}
 
 void TfrmMain::FormCreate() {
     GStyleCounter = 1;
@@ -64,7 +86,9 @@ void TfrmMain::FormShow() {
     FMode = QStringLiteral("t");
 }
 
-void TfrmMain::FormResize() { CentreControl(this, ui->Centerpanel); }
+void TfrmMain::FormResize() {
+    CentreControl(this, ui->Centerpanel);
+}
 
 void TfrmMain::FormClose(TCloseAction& action) {
     // Closed by other means than "退出": the music must not outlive the window.
@@ -100,9 +124,10 @@ void TfrmMain::SetModeMarker(const QString& mode) {
 }
 
 void TfrmMain::ShowModePane(const QString& mode) {
-    QWidget* const search[] = {ui->lblbh, ui->lblld, ui->lblym,  ui->txtbh,
+    QWidget* const search[] = {ui->lblbh, ui->lblld, ui->lblym, ui->txtbh,
                                ui->txtld, ui->txtym, ui->btnOK, ui->btnPopupMenu};
-    for (QWidget* w : search) w->hide();
+    for (QWidget* w : search)
+        w->hide();
     if (ui->PicShow) ui->PicShow->hide();
     ui->panelweb->hide();
     if (mode == u"s" || mode == u"x") {
@@ -110,7 +135,8 @@ void TfrmMain::ShowModePane(const QString& mode) {
     } else if (mode == u"t") {
         if (ui->PicShow) ui->PicShow->show();
     } else if (mode == u"c") {
-        for (QWidget* w : search) w->show();
+        for (QWidget* w : search)
+            w->show();
     }
 }
 
@@ -149,11 +175,21 @@ void TfrmMain::lblexitClick() {
 }
 
 // A label stays aqua until the mouse next moves over the background picture.
-void TfrmMain::lblPropertyMouseMove() { ui->lblProperty->SetFontColor(colors::clAqua); }
-void TfrmMain::lblxzMouseMove() { ui->lblxz->SetFontColor(colors::clAqua); }
-void TfrmMain::lblImageMouseMove() { ui->lblImage->SetFontColor(colors::clAqua); }
-void TfrmMain::lblfindMouseMove() { ui->lblfind->SetFontColor(colors::clAqua); }
-void TfrmMain::lblexitMouseMove() { ui->lblexit->SetFontColor(colors::clAqua); }
+void TfrmMain::lblPropertyMouseMove() {
+    ui->lblProperty->SetFontColor(colors::clAqua);
+}
+void TfrmMain::lblxzMouseMove() {
+    ui->lblxz->SetFontColor(colors::clAqua);
+}
+void TfrmMain::lblImageMouseMove() {
+    ui->lblImage->SetFontColor(colors::clAqua);
+}
+void TfrmMain::lblfindMouseMove() {
+    ui->lblfind->SetFontColor(colors::clAqua);
+}
+void TfrmMain::lblexitMouseMove() {
+    ui->lblexit->SetFontColor(colors::clAqua);
+}
 
 void TfrmMain::bgImageMouseMove() {
     for (TLabel* l : {ui->lblProperty, ui->lblxz, ui->lblImage, ui->lblfind, ui->lblexit})

@@ -49,7 +49,7 @@ void TfrmMain::btnFirstClick() {
 
 void TfrmMain::btnPreviousClick() {
     TADOQuery* q = DataMod->qryYM;
-    if (q->RecordCount() > 0 && !q->BOF()) q->Prior();
+    if (q->RecordCount() > 0 && !q->Bof()) q->Prior();
     SelectCurrentDrugNode();
     if (FMode == u"t")
         ShowCurrentRecord();
@@ -59,7 +59,7 @@ void TfrmMain::btnPreviousClick() {
 
 void TfrmMain::btnNextClick() {
     TADOQuery* q = DataMod->qryYM;
-    if (q->RecordCount() > 0 && !q->EOF()) q->Next();
+    if (q->RecordCount() > 0 && !q->Eof()) q->Next();
     SelectCurrentDrugNode();
     if (FMode == u"t")
         ShowCurrentRecord();

@@ -14,11 +14,9 @@ void TfrmMain::FillCatalogueTrees() {
     q->First();
     main.BeginUpdate();
     viewer.BeginUpdate();
-    for (TCatalogueTreeBuilder* t : {&main, &viewer}) {
-        t->AddRoot(q->Fields(0));
-        t->AddMinor(q->Fields(1));
-        t->AddLeaf(q->Fields(2));
-    }
+    main.AddRoot(q->Fields(0));
+    main.AddMinor(q->Fields(1));
+    main.AddLeaf(q->Fields(2));
     q->Next();
     // Categories group runs of records, not distinct values; decisions follow the main tree's
     // current nodes and are applied to both trees alike.
@@ -29,19 +27,18 @@ void TfrmMain::FillCatalogueTrees() {
         const QString ym = q->Fields(2);
         bool newRoot = false;
         if (dl != main.RootText()) {
+            viewer.AppendCopy(main.CurrentRoot());
             main.AddRoot(dl);
-            viewer.AddRoot(dl);
             newRoot = true;
         }
         if (newRoot || xl != main.MinorText()) {
             main.AddMinor(xl);
-            viewer.AddMinor(xl);
         }
         main.AddLeaf(ym);
-        viewer.AddLeaf(ym);
         q->Next();
     }
     q->First();
+    viewer.AppendCopy(main.CurrentRoot());
     viewer.EndUpdate();
     main.EndUpdate();
 }

@@ -9,6 +9,10 @@ Tfrmhtml::Tfrmhtml(QWidget* parent) : TForm(parent), ui(new Ui::Tfrmhtml) {
     setFixedSize(801, 598);
 }
 
-Tfrmhtml::~Tfrmhtml() { delete ui; }
+Tfrmhtml::~Tfrmhtml() {
+    delete ui;
+}
 
-QTreeWidget* Tfrmhtml::TreeView1() const { return ui->TreeView1; }
+QTreeWidget* Tfrmhtml::TreeView1() const {
+    return ui->TreeView1;
+}

@@ -84,8 +84,9 @@ private Q_SLOTS:
         QCOMPARE(closer.Seen, QStringList({"frmFirst", "frmSplash", "frmMain", "frmEnd"}));
         QVERIFY(backdropVisibleAtFirstShow);
         // The disc has no db.mdb, no Part1.DLL and no face.txt: the connection message, then the
-        // libraries' message, once each, then the preface's file error; the sequence still runs.
-        QCOMPARE(boxes.size(), 3);
+        // libraries' message, once each, then the preface's file error, then the browser window's
+        // (it cannot open the catalogue); the sequence still runs.
+        QCOMPARE(boxes.size(), 4);
         QCOMPARE(boxes[0].Kind, TMsgKind::Information);
         QCOMPARE(boxes[0].Text,
                  QString::fromUtf8("不能连接上《Kestrova》的数据库，请确定\"DB.MDB\"在当前目前中！"));
@@ -94,6 +95,8 @@ private Q_SLOTS:
         QCOMPARE(boxes[2].Kind, TMsgKind::Error);
         QCOMPARE(boxes[2].Text, QStringLiteral("Cannot open file \"%1\". No such file or directory")
                                     .arg(QDir(disc.path()).filePath(QStringLiteral("face.txt"))));
+        QCOMPARE(boxes[3].Kind, TMsgKind::Error);
+        QVERIFY(boxes[3].Text.contains(QStringLiteral("db.mdb")));
     }
 
     void creationErrorShowsErrorBoxOnce() {
@@ -105,7 +108,10 @@ private Q_SLOTS:
         ScreenCloser closer;
         QCOMPARE(RunKestrova(), 0);
         SetStartupObserver({});
-        boxes.removeIf([](const TMessageBoxCall& c) { return c.Kind != TMsgKind::Error; });
+        // The browser window's own error (no catalogue on this disc) is not the one under test.
+        boxes.removeIf([](const TMessageBoxCall& c) {
+            return c.Kind != TMsgKind::Error || c.Text.contains(QStringLiteral("db.mdb"));
+        });
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Kind, TMsgKind::Error);
         QCOMPARE(boxes[0].Caption, QStringLiteral("Kestrova"));

@@ -33,13 +33,15 @@ inline QString NodeShape(const QTreeWidgetItem* node) {
     QString s = node->text(0);
     if (node->childCount() == 0) return s;
     QStringList children;
-    for (int i = 0; i < node->childCount(); ++i) children << NodeShape(node->child(i));
+    for (int i = 0; i < node->childCount(); ++i)
+        children << NodeShape(node->child(i));
     return s + QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 inline QString TreeShape(const QTreeWidget* tree) {
     QStringList roots;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) roots << NodeShape(tree->topLevelItem(i));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        roots << NodeShape(tree->topLevelItem(i));
     return roots.join(QLatin1Char(' '));
 }
 

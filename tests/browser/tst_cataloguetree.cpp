@@ -47,7 +47,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<TTestRecord>>("records");
         QTest::addColumn<QString>("shape");
         QTest::newRow("one record") << Records({"A/X/a"}) << "A(X(a))";
-        QTest::newRow("a minor category coming back") << Records({"A/X/a", "A/Y/b", "A/X/c"}) << "A(X(a) Y(b) X(c))";
+        QTest::newRow("a minor category coming back")
+            << Records({"A/X/a", "A/Y/b", "A/X/c"}) << "A(X(a) Y(b) X(c))";
         QTest::newRow("same minor under a new major") << Records({"A/X/a", "B/X/b"}) << "A(X(a)) B(X(b))";
         QTest::newRow("a major category coming back")
             << Records({"A/X/a", "B/X/b", "A/X/c"}) << "A(X(a)) B(X(b)) A(X(c))";
@@ -68,7 +69,8 @@ private Q_SLOTS:
             int leaves = 0;
             for (const QTreeWidgetItem* n : nodes) {
                 int level = 0;
-                for (auto* p = n->parent(); p; p = p->parent()) ++level;
+                for (auto* p = n->parent(); p; p = p->parent())
+                    ++level;
                 QCOMPARE(NodeImageIndex(n), level);
                 QVERIFY2(level == 2 || n->childCount() > 0, "a category without children");
                 QVERIFY(!n->isExpanded());
@@ -79,7 +81,7 @@ private Q_SLOTS:
             QVERIFY(tree->updatesEnabled());
         }
         // The fill walked to the end and came back.
-        QVERIFY(DataMod->qryYM->BOF());
+        QVERIFY(DataMod->qryYM->Bof());
         QCOMPARE(DataMod->qryYM->Fields(2), records.first().ym);
     }
 

@@ -5,11 +5,13 @@
 #include "browser/catalogue.h"
 #include "browser/frmmain.h"
 #include "browserfixture.h"
+#include "data/pictures.h"
 #include "jpeg/jpegencoder.h"
 #include "mdbwriter/mdbwriter.h"
 #include "media/mci.h"
 #include "pewriter/picturelibraries.h"
 #include "platform/controls/colors.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/exception.h"
 #include "platform/controls/label.h"
 #include "platform/controls/messagebox.h"
@@ -37,7 +39,8 @@ QMap<QString, QByteArray> WindowPictures(bool withMainbg = true) {
     QMap<QString, QByteArray> p;
     p["bgImage"] = Jpeg(798, 598, QColor(230, 220, 190));
     if (withMainbg) p["mainbg"] = Jpeg(304, 352, QColor(40, 40, 90));
-    for (int i = 1; i <= 5; ++i) p[QStringLiteral("A%1").arg(i)] = Jpeg(3, 60 + i);
+    for (int i = 1; i <= 5; ++i)
+        p[QStringLiteral("A%1").arg(i)] = Jpeg(3, 60 + i);
     return p;
 }
 
@@ -49,11 +52,15 @@ const QList<QList<QVariant>> DiscRecords = {
 };
 
 QMap<QString, QByteArray> Photographs() {
-    return {{"A0001T", Jpeg(200, 150)}, {"A0002T", Jpeg(640, 480)}, {"A0003T", Jpeg(300, 500)},
+    return {{"A0001T", Jpeg(200, 150)},
+            {"A0002T", Jpeg(640, 480)},
+            {"A0003T", Jpeg(300, 500)},
             {"A0004T", Jpeg(100, 80)}};
 }
 
-int MarkerLit(TImage* bar) { return bar->Picture()->Height() - 60; }
+int MarkerLit(TImage* bar) {
+    return bar->Picture()->Height() - 60;
+}
 
 // Records the media calls, and what the window's state was when the music was closed.
 struct TFacility : TRecordingMediaFacility {
@@ -66,8 +73,8 @@ struct TFacility : TRecordingMediaFacility {
 };
 
 void MoveMouseOver(QWidget* w) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
 }
 } // namespace
@@ -153,7 +160,8 @@ private Q_SLOTS:
         QVERIFY(frm->panelweb()->isHidden());
         QVERIFY(Child<TEdit>("txtym")->isHidden());
         QVERIFY(DataMod->qryYM->Active());
-        QCOMPARE(TreeShape(frm->TreeView1()), QStringLiteral("根茎类(根类(人参 黄芪) 茎类(人参)) 花类(花(红花))"));
+        QCOMPARE(TreeShape(frm->TreeView1()),
+                 QStringLiteral("根茎类(根类(人参 黄芪) 茎类(人参)) 花类(花(红花))"));
         QCOMPARE(TreeShape(frmhtml->TreeView1()), TreeShape(frm->TreeView1()));
         // Nothing is shown or selected until the reader picks a drug.
         QVERIFY(frm->TreeView1()->selectedItems().isEmpty());
@@ -183,6 +191,7 @@ private Q_SLOTS:
     }
 
     void centring() {
+        ShowActive();
         frm->resize(1024, 740);
         QCOMPARE(frm->Centerpanel()->pos(), QPoint(112, 70));
         frm->resize(800, 572);
@@ -194,11 +203,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("visible");
         QTest::addColumn<bool>("focusOnNext");
-        QTest::newRow("文字注释") << "lblPropertyClick" << "s" << "panelweb" << false;
-        QTest::newRow("鉴别要点") << "lblxzClick" << "x" << "panelweb" << true;
-        QTest::newRow("图像") << "lblImageClick" << "t" << "PicShow" << true;
-        QTest::newRow("查询") << "lblfindClick" << "c" << "lblbh lblld lblym txtbh txtld txtym btnOK btnPopupMenu"
-                            << false;
+        QTest::newRow("文字注释") << "lblPropertyClick"
+                                  << "s"
+                                  << "panelweb" << false;
+        QTest::newRow("鉴别要点") << "lblxzClick"
+                                  << "x"
+                                  << "panelweb" << true;
+        QTest::newRow("图像") << "lblImageClick"
+                              << "t"
+                              << "PicShow" << true;
+        QTest::newRow("查询") << "lblfindClick"
+                              << "c"
+                              << "lblbh lblld lblym txtbh txtld txtym btnOK btnPopupMenu" << false;
     }
     void viewModes() {
         QFETCH(QString, handler);
@@ -209,8 +225,8 @@ private Q_SLOTS:
         Child<TEdit>("txtld")->setFocus();
         QTest::mouseClick(Child<TLabel>(handler.chopped(5).toLatin1().constData()), Qt::LeftButton);
         QCOMPARE(frm->FMode, mode);
-        const QStringList panes = {"lblbh", "lblld",    "lblym",        "txtbh",   "txtld",
-                                   "txtym", "btnOK",    "btnPopupMenu", "PicShow", "panelweb"};
+        const QStringList panes = {"lblbh", "lblld", "lblym",        "txtbh",   "txtld",
+                                   "txtym", "btnOK", "btnPopupMenu", "PicShow", "panelweb"};
         for (const QString& p : panes)
             QCOMPARE(!frm->findChild<QWidget*>(p)->isHidden(), visible.split(u' ').contains(p));
         const char* bars[] = {"sImage", "xImage", "tImage", "cImage"};
@@ -224,8 +240,10 @@ private Q_SLOTS:
     void unknownModeHidesEverything() {
         frm->SetModeMarker(QStringLiteral("q"));
         frm->ShowModePane(QStringLiteral("q"));
-        for (const char* bar : {"sImage", "xImage", "tImage", "cImage"}) QCOMPARE(MarkerLit(Child<TImage>(bar)), 2);
-        for (const char* p : {"txtym", "btnOK", "PicShow", "panelweb"}) QVERIFY(Child<QWidget>(p)->isHidden());
+        for (const char* bar : {"sImage", "xImage", "tImage", "cImage"})
+            QCOMPARE(MarkerLit(Child<TImage>(bar)), 2);
+        for (const char* p : {"txtym", "btnOK", "PicShow", "panelweb"})
+            QVERIFY(Child<QWidget>(p)->isHidden());
     }
 
     void hoverColours() {
@@ -233,8 +251,10 @@ private Q_SLOTS:
         auto aqua = [&] {
             QStringList out;
             for (const char* n : names)
-                if (Child<TLabel>(n)->FontColor() == colors::clAqua) out << QString::fromLatin1(n);
-                else if (Child<TLabel>(n)->FontColor() != colors::clYellow) out << QStringLiteral("?");
+                if (Child<TLabel>(n)->FontColor() == colors::clAqua)
+                    out << QString::fromLatin1(n);
+                else if (Child<TLabel>(n)->FontColor() != colors::clYellow)
+                    out << QStringLiteral("?");
             return out.join(u' ');
         };
         QCOMPARE(aqua(), QString());
@@ -335,7 +355,8 @@ private Q_SLOTS:
 
     void theStyleCounterWraps() {
         QList<TTestRecord> many;
-        for (int i = 0; i < 124; ++i) many.append({"D", "M", QStringLiteral("drug %1").arg(i), "0001T"});
+        for (int i = 0; i < 124; ++i)
+            many.append({"D", "M", QStringLiteral("drug %1").arg(i), "0001T"});
         frm->TreeView1()->clear();
         frmhtml->TreeView1()->clear();
         OpenCatalogue(many);
@@ -347,7 +368,8 @@ private Q_SLOTS:
             frm->btnNextClick();
             styles << frm->PicShow()->Style();
         }
-        for (int i = 0; i < 122; ++i) QCOMPARE(styles[i], i + 1);
+        for (int i = 0; i < 122; ++i)
+            QCOMPARE(styles[i], i + 1);
         QCOMPARE(styles[122], 1);
         QCOMPARE(styles[123], 2);
         QCOMPARE(facility.Chimes(), 124);
@@ -418,9 +440,11 @@ private Q_SLOTS:
     }
 
     void zoomReductionIsSinglePrecision() {
-        frm->PicShow()->Picture()->SetGraphic(std::make_unique<TBitmap>(QImage(330, 200, QImage::Format_RGB32)));
+        frm->PicShow()->Picture()->SetGraphic(
+            std::make_unique<TBitmap>(QImage(330, 200, QImage::Format_RGB32)));
         QCOMPARE(frm->ZoomReduction(), float(10.0 / 330.0));
-        frm->PicShow()->Picture()->SetGraphic(std::make_unique<TBitmap>(QImage(300, 500, QImage::Format_RGB32)));
+        frm->PicShow()->Picture()->SetGraphic(
+            std::make_unique<TBitmap>(QImage(300, 500, QImage::Format_RGB32)));
         QCOMPARE(frm->ZoomReduction(), float(124.0 / 500.0));
     }
 
@@ -476,9 +500,8 @@ private Q_SLOTS:
         QVERIFY(frm->PicShow()->Busy());
         TPicShow* pane = frm->PicShow();
         bool queryClosedFirst = false;
-        connect(pane, &QObject::destroyed, this, [&] {
-            queryClosedFirst = !DataMod->qryYM->Active() && !DataMod->ADOConn->Connected();
-        });
+        connect(pane, &QObject::destroyed, this,
+                [&] { queryClosedFirst = !DataMod->qryYM->Active() && !DataMod->ADOConn->Connected(); });
         frm->Close();
         QVERIFY(!GMusic);
         QCOMPARE(facility.Commands().filter(u"close").size(), 1);
@@ -500,7 +523,7 @@ private Q_SLOTS:
 
     void tabOrder() {
         ShowActive();
-        const QStringList order = {"txtld",   "txtbh", "txtym",     "chkZoom",     "btnFirst", "btnPrevious",
+        const QStringList order = {"txtld",   "txtbh",   "txtym", "chkZoom",   "btnFirst",    "btnPrevious",
                                    "btnNext", "btnLast", "btnOK", "TreeView1", "btnPopupMenu"};
         frm->lblfindClick();
         Child<TEdit>("txtld")->setFocus();

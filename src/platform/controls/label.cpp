@@ -2,9 +2,13 @@
 
 #include <QMouseEvent>
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) { setMouseTracking(true); }
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+    setMouseTracking(true);
+}
 
-QColor TLabel::FontColor() const { return palette().color(QPalette::WindowText); }
+QColor TLabel::FontColor() const {
+    return palette().color(QPalette::WindowText);
+}
 
 void TLabel::SetFontColor(const QColor& colour) {
     QPalette p = palette();
@@ -20,7 +24,8 @@ void TLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void TLabel::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = FPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        FPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     FPressed = false;
     QLabel::mouseReleaseEvent(event);
     if (click) Q_EMIT OnClick();
