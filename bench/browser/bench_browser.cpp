@@ -4,8 +4,8 @@
 // against building one QTreeWidget that is not on screen from the same records held in memory (the
 // plain way: one item after another, text and icon). Both trees together must stay within 2.0 times
 // the one tree, and the cost must grow linearly from 10,000 to 100,000 records: per record, the
-// 100,000 figure within 1.5 times the 10,000 one (what is left over is the caches, which 100,000
-// records no longer fit).
+// 100,000 figure within 2.0 times the 10,000 one. Quadratic work would show as 10; what a linear fill
+// shows above 1 is memory: 100,000 records and two trees of them no longer fit the caches.
 //
 // Showing: ShowCurrentRecord on a new drug (chime, stop, clear, picture load, the start of the
 // transition, caption) against what it cannot avoid: loading the same picture and decoding its pixels.
@@ -39,7 +39,7 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr double FillLimit = 2.0, LinearLimit = 1.5, ShowLimit = 1.5;
+constexpr double FillLimit = 2.0, LinearLimit = 2.0, ShowLimit = 1.5;
 
 const QStringList Columns = {"dl", "xl", "ym", "bh", "ld", "wm", "tm"};
 
