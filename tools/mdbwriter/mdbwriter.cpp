@@ -1,8 +1,8 @@
+#include "common/atomicwrite.h"
 #include "mdbwriter/mdbwriter.h"
 
 #include "platform/controls/exception.h"
 
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -692,9 +692,7 @@ void WriteMdb(const QString& path, const QList<TMdbTable>& tables) {
     TWriter writer;
     const QByteArray bytes = writer.Build(defs);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    WriteFileAtomically(path, bytes);
 }
 
 TMdbTable CatalogueTable(const QList<QList<QVariant>>& rows) {

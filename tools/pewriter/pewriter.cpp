@@ -1,9 +1,9 @@
+#include "common/atomicwrite.h"
 #include "pewriter/pewriter.h"
 
 #include "platform/controls/exception.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 
@@ -196,7 +196,5 @@ QByteArray BuildResourceModule(const QList<QPair<QString, QByteArray>>& resource
 void WriteResourceModule(const QString& path, const QList<QPair<QString, QByteArray>>& resources,
                          const TResourceModuleOptions& options) {
     const QByteArray bytes = BuildResourceModule(resources, options);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+    WriteFileAtomically(path, bytes);
 }
