@@ -129,7 +129,8 @@ std::vector<QStringList> Lists(const TRowSet& set) {
     std::vector<QStringList> rows;
     for (int r = 0; r < set.RowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < set.ColumnCount(); ++c) row << (set.IsNull(r, c) ? QString() : set.Text(r, c));
+        for (int c = 0; c < set.ColumnCount(); ++c)
+            row << (set.IsNull(r, c) ? QString() : set.Text(r, c));
         rows.push_back(row);
     }
     return rows;
@@ -247,7 +248,8 @@ private Q_SLOTS:
         std::vector<QStringList> oracle = MdbExport(file, QString::fromUtf8("中药库"));
         QCOMPARE(oracle.front(), columns);
         oracle.erase(oracle.begin());
-        const std::vector<QStringList> rows = Lists(ReadTable(file, QString::fromUtf8("中药库"), columns).Rows);
+        const std::vector<QStringList> rows =
+            Lists(ReadTable(file, QString::fromUtf8("中药库"), columns).Rows);
         QCOMPARE(rows, oracle);
         QCOMPARE(rows[2][5], QString()); // the empty text comes back as NULL, as Access readers give it
 
@@ -494,6 +496,60 @@ private Q_SLOTS:
         SetReaderTimeLimit(5000);
         QCOMPARE(message, QStringLiteral("The database '%1' cannot be read: %2.").arg(file, because));
         QVERIFY(clock.elapsed() < 5000);
+    }
+
+    // The checks on the reader's stream, one fault at a time.
+    void stream_data() {
+        const auto u32 = [](quint32 v) {
+            QByteArray b(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                b[i] = char(v >> (8 * i));
+            return b;
+        };
+        const auto name = [&](const char* n) { return u32(quint32(qstrlen(n))) + n; };
+        const auto value = [&](const QString& t) {
+            return u32(quint32(t.size() * 2)) +
+                   QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+        };
+        const QByteArray head = "KMR1H" + u32(2) + name("a") + name("b");
+        const QByteArray row = "R" + value(QString::fromUtf8("人参")) + u32(0xFFFFFFFF);
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QString>("error"); // empty: accepted
+        QTest::newRow("good") << head + row + row + "Z" + u32(2) << "";
+        QTest::newRow("no rows") << head + "Z" + u32(0) << "";
+        QTest::newRow("row count wrong") << head + row + "Z" + u32(2) << "malformed";
+        QTest::newRow("bytes after the end") << head + row + "Z" + u32(1) + "x"
+                                             << "malformed";
+        QTest::newRow("no end") << head + row << "malformed";
+        QTest::newRow("cut inside a value") << head + row.left(5) << "malformed";
+        QTest::newRow("odd length") << head + "R" + u32(3) + "abc" + u32(0xFFFFFFFF) + "Z" + u32(1)
+                                    << "malformed";
+        QTest::newRow("lone surrogate")
+            << head + "R" + u32(2) + "\x00\xD8" + u32(0xFFFFFFFF) + "Z" + u32(1) << "malformed";
+        QTest::newRow("length past the end") << head + "R" + u32(0x7FFFFFFF) + "ab"
+                                             << "malformed";
+        QTest::newRow("other columns")
+            << "KMR1H" + u32(2) + name("a") + name("c") + "Z" + u32(0) << "malformed";
+        QTest::newRow("column count") << "KMR1H" + u32(1) + name("a") + "Z" + u32(0) << "malformed";
+        QTest::newRow("unknown record") << head + "Q"
+                                        << "malformed";
+        QTest::newRow("bad magic") << "KMR2" + head.mid(4) + "Z" + u32(0) << "malformed";
+        QTest::newRow("error after rows") << head + row + "E" + u32(4) + name("memo chain loops")
+                                          << "is damaged and cannot be read (memo chain loops)";
+        QTest::newRow("unknown error code") << head + "E" + u32(99) + name("x") << "malformed";
+    }
+    void stream() {
+        QFETCH(QByteArray, stream);
+        QFETCH(QString, error);
+        try {
+            const TReaderTable t = ParseTableStream(stream, "f.mdb", "t", {"a", "b"});
+            QVERIFY2(error.isEmpty(), "accepted");
+            const std::vector<QStringList> rows = Lists(t.Rows);
+            for (const QStringList& r : rows)
+                QCOMPARE(r, QStringList({QString::fromUtf8("人参"), QString()}));
+        } catch (const Exception& e) {
+            QVERIFY2(!error.isEmpty() && e.Message().contains(error), qPrintable(e.Message()));
+        }
     }
 
     void readerFoundBesideTests() {

@@ -49,6 +49,11 @@ QString ConnectionValue(const QString& text, const QString& wantedKey) {
     return found;
 }
 
+// A data set's error names the data set, as the toolkit's data-access errors do.
+QString Named(const QObject* o, const QString& message) {
+    return o->objectName().isEmpty() ? message : o->objectName() + QStringLiteral(": ") + message;
+}
+
 // The sort key of an order-by value: numbers in numeric order, NULLs before everything.
 double NumericKey(const TRowSet& rows, int row, int column, bool* numeric) {
     *numeric = true;
@@ -114,8 +119,7 @@ void TADOQuery::SetSQL(const QString& sql) {
 
 void TADOQuery::Open() {
     if (FActive) return;
-    if (!FConnection)
-        throw Exception(QStringLiteral("%1: Missing Connection or ConnectionString").arg(objectName()));
+    if (!FConnection) throw Exception(Named(this, QStringLiteral("Missing Connection or ConnectionString")));
     const TSelectQuery q = ParseSelectQuery(FSQL);
     if (!FConnection->Connected()) FConnection->Open();
 
@@ -136,14 +140,16 @@ void TADOQuery::Open() {
         // Numbers sort numerically; a column holding anything else sorts as text. Stable either way,
         // so rows with equal keys keep the table's order.
         const int n = rows.RowCount();
-        std::vector<double> keys(static_cast<size_t>(n) + 0);
+        std::vector<double> keys;
+        keys.resize(size_t(n));
         bool allNumeric = true;
         for (int i = 0; i < n; ++i) {
             bool numeric = false;
             keys[size_t(i)] = NumericKey(rows, i, orderColumn, &numeric);
             allNumeric = allNumeric && numeric;
         }
-        std::vector<int> order(static_cast<size_t>(n) + 0);
+        std::vector<int> order;
+        order.resize(size_t(n));
         for (int i = 0; i < n; ++i)
             order[size_t(i)] = i;
         if (allNumeric) {
@@ -210,12 +216,8 @@ void TADOQuery::Close() {
 }
 
 void TADOQuery::CheckActive() const {
-    if (!FActive) {
-        const QString name = objectName();
-        throw Exception(name.isEmpty()
-                            ? QStringLiteral("Cannot perform this operation on a closed dataset")
-                            : name + QStringLiteral(": Cannot perform this operation on a closed dataset"));
-    }
+    if (!FActive)
+        throw Exception(Named(this, QStringLiteral("Cannot perform this operation on a closed dataset")));
 }
 
 void TADOQuery::First() {
@@ -274,7 +276,7 @@ bool TADOQuery::Locate(const QString& ym) {
     int column = -1;
     for (int i = 0; i < FColumns.size() && column < 0; ++i)
         if (FColumns[i].compare(QLatin1String("ym"), Qt::CaseInsensitive) == 0) column = i;
-    if (column < 0) throw Exception(QStringLiteral("%1: Field 'ym' not found").arg(objectName()));
+    if (column < 0) throw Exception(Named(this, QStringLiteral("Field 'ym' not found")));
     for (size_t i = 0; i < FView.size(); ++i) {
         if (FRows.Value(FView[i], column).compare(ym, Qt::CaseInsensitive) == 0) {
             FPosition = int(i);
