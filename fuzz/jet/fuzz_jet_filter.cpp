@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         TFilterExpression e = TFilterExpression::Parse(text);
         e.Bind(columns);
+        TRowSet set(int(columns.size()));
         for (const QStringList& r : rows)
-            (void)e.Passes(r);
+            set.AppendRow(r);
+        (void)e.Select(set);
     } catch (const Exception&) {
     }
     try {

@@ -145,10 +145,14 @@ private Q_SLOTS:
                 }
             } catch (const Exception& e) {
                 QVERIFY(!e.Message().isEmpty());
-                outcome = QStringLiteral("no connection");
+                outcome = "no connection: " + e.Message();
             }
             // Two helper runs at most, each stopped at its time limit.
             QVERIFY2(clock.elapsed() < 6000, qPrintable(copy.Name));
+            // libmdb itself dies on a zeroed global usage map: the isolation is needed for real.
+            if (copy.Name == u"page 1 zeroed")
+                QCOMPARE(outcome, "no connection: The database '" + path +
+                                      "' cannot be read: its reader stopped unexpectedly.");
             ++outcomes[outcome.replace(path, "FILE")];
         }
         for (const auto& [what, count] : outcomes)

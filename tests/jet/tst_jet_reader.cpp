@@ -382,6 +382,8 @@ private Q_SLOTS:
                                     << "empty" << false;
         QTest::newRow("not a database") << "text"
                                         << "text" << false;
+        QTest::newRow("a database that crashes libmdb") << "crash"
+                                                        << "crash" << false;
     }
     void dataModule() {
         QFETCH(QString, folder);
@@ -396,6 +398,14 @@ private Q_SLOTS:
             QFile f(dir + "/db.mdb");
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("Standard Jet DB, or so it says.\n").repeated(500));
+        } else if (fileName == u"crash") {
+            QFile in(catalogueDir + "/db.mdb");
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QByteArray bytes = in.readAll();
+            bytes.replace(4096, 4096, QByteArray(4096, '\0')); // the global usage map
+            QFile f(dir + "/db.mdb");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
         } else if (!fileName.isEmpty()) {
             QVERIFY(QFile::copy(catalogueDir + "/db.mdb", dir + "/" + fileName));
         }

@@ -16,7 +16,8 @@ QByteArray Bytes(std::initializer_list<int> b) {
 QString Decode(bool jet4, const QByteArray& raw) {
     TJetFormat f;
     f.Jet4 = jet4;
-    const std::u16string s = DecodeJetText(f, reinterpret_cast<const uchar*>(raw.constData()), size_t(raw.size()));
+    const std::u16string s =
+        DecodeJetText(f, reinterpret_cast<const uchar*>(raw.constData()), size_t(raw.size()));
     return QString::fromUtf16(s.data(), qsizetype(s.size()));
 }
 
