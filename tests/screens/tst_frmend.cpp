@@ -7,6 +7,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTimer>
 
 class TestFrmEnd : public QObject {
@@ -108,6 +109,10 @@ private Q_SLOTS:
             QVERIFY(l->wordWrap());
             QVERIFY(l->isHidden());
             QCOMPARE(l->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+            // The substitute face is taller than the designed one: the line stands on the label's
+            // lower edge at the lowest, so no character is cut off (the heading "编撰" is 20 high).
+            QVERIFY(l->contentsRect().top() + QFontMetrics(l->font()).ascent() <= l->height());
+            QVERIFY(l->contentsRect().top() <= 0);
             QVERIFY(l->text().contains(QStringLiteral("Kestrova")) || n == 9 || n == 11 || n == 13);
         }
         // Role words with their exact blanks and full-width colons.
