@@ -477,21 +477,33 @@ QImage FirstBg() {
     Ridge(p, 0, w, 470, 110, 600, QColor(44, 52, 54, 220), 54, 0.85);
     Ridge(p, 0, w, 560, 70, 601, QColor(24, 26, 24, 245), 55, 0.99);
     p.fillRect(QRectF(0, 590, w, 10), QColor(24, 26, 24, 235));
-    // A pine on the left cliff.
+    // A pine on the left cliff: a leaning trunk and flat clumps of needles, as painters draw them.
     TRandom rnd(56);
     const QPointF trunk(92, 560);
-    BrushStroke(p, {trunk, QPointF(104, 480), QPointF(86, 400), QPointF(112, 330)}, 9, WithAlpha(kInk, 235),
+    BrushStroke(p, {trunk, QPointF(104, 480), QPointF(86, 400), QPointF(112, 330)}, 10, WithAlpha(kInk, 240),
                 0.05, 0.3);
-    for (int k = 0; k < 6; ++k) {
-        const QPointF at(104 + rnd.Range(-20, 20), 360 + k * 26);
+    for (int k = 0; k < 5; ++k) {
+        const QPointF at(100 + rnd.Range(-8, 8), 350 + k * 34);
         const double dir = k % 2 ? 1 : -1;
-        BrushStroke(p, {at, at + QPointF(dir * 40, -10), at + QPointF(dir * 80, -4)}, 3.5,
-                    WithAlpha(kInk, 220), 0.05, 0.5);
-        for (int n = 0; n < 30; ++n) {
-            const QPointF c = at + QPointF(dir * rnd.Range(20, 90), rnd.Range(-16, 6));
-            const double a = rnd.Range(0, 2 * M_PI);
-            p.setPen(QPen(WithAlpha(QColor(30, 50, 36), 200), 1.2));
-            p.drawLine(c, c + QPointF(std::cos(a), std::sin(a)) * 9);
+        const QPointF tip = at + QPointF(dir * rnd.Range(60, 90), -rnd.Range(4, 14));
+        BrushStroke(p, {at, (at + tip) / 2 + QPointF(0, -6), tip}, 3.5, WithAlpha(kInk, 230), 0.05, 0.5);
+        for (int c = 0; c < 3; ++c) {
+            const QPointF centre = at + (tip - at) * (0.4 + c * 0.3) + QPointF(0, -4);
+            const double rx = rnd.Range(20, 30), ry = rnd.Range(7, 10);
+            QPainterPath clump;
+            clump.moveTo(centre + QPointF(-rx, 0));
+            clump.cubicTo(centre + QPointF(-rx * 0.6, -ry * 1.6), centre + QPointF(rx * 0.6, -ry * 1.6),
+                          centre + QPointF(rx, 0));
+            clump.quadTo(centre + QPointF(0, ry * 0.5), centre + QPointF(-rx, 0));
+            p.setPen(Qt::NoPen);
+            p.setBrush(WithAlpha(QColor(30, 46, 36), 215));
+            p.drawPath(clump);
+            p.setPen(QPen(WithAlpha(QColor(20, 34, 26), 230), 1.1));
+            for (int n = 0; n < 16; ++n) {
+                const double a = M_PI + M_PI * n / 15;
+                const QPointF base = centre + QPointF(std::cos(a) * rx * 0.8, std::sin(a) * ry * 0.9);
+                p.drawLine(base, base + QPointF(std::cos(a), std::sin(a)) * rnd.Range(5, 9));
+            }
         }
     }
     // Birds far off.
@@ -671,15 +683,21 @@ QImage AEnd() {
     Ridge(p, 0, w, 470, 120, h, QColor(30, 40, 70, 200), 102);
     Mist(p, 500, 60, w, 40);
     Ridge(p, 0, w, 540, 90, h, QColor(10, 14, 28, 240), 103, 0.95);
-    // A pine bough reaching in from the upper left.
-    BrushStroke(p, {QPointF(-10, 60), QPointF(80, 90), QPointF(170, 80), QPointF(230, 110)}, 8,
-                QColor(6, 8, 14, 240), 0.02, 0.5);
-    for (int k = 0; k < 120; ++k) {
-        const QPointF c(rnd.Range(10, 220), rnd.Range(55, 120));
-        const double a = rnd.Range(0, 2 * M_PI);
-        p.setPen(QPen(QColor(14, 26, 24, 220), 1.4));
-        p.drawLine(c, c + QPointF(std::cos(a), std::sin(a)) * 11);
+    // Thin clouds drifting past the moon, soft at their edges.
+    QImage clouds(img.size(), QImage::Format_ARGB32_Premultiplied);
+    clouds.fill(Qt::transparent);
+    {
+        QPainter cp(&clouds);
+        cp.setRenderHint(QPainter::Antialiasing);
+        cp.setPen(Qt::NoPen);
+        for (int k = 0; k < 7; ++k) {
+            const QPointF c(560 + rnd.Range(-80, 120), 100 + k * 16 + rnd.Range(-6, 6));
+            cp.setBrush(QColor(170, 180, 210, rnd.Int(50, 90)));
+            cp.drawEllipse(c, rnd.Range(60, 120), rnd.Range(4, 8));
+        }
     }
+    BlurImage(clouds, 10);
+    p.drawImage(0, 0, clouds);
     return img.convertToFormat(QImage::Format_RGB32);
 }
 

@@ -1210,23 +1210,31 @@ void Legs(TCtx& c, QPointF at, double ang, double len, const QColor& col, double
 }
 
 void KScorpion(TCtx& c) {
-    const QPointF head(kCentre.x() - 20, kCentre.y() - 40);
+    // Drawn a quarter larger than life in the frame, about its middle.
+    c.P.save();
+    c.P.translate(kCentre + QPointF(0, 14));
+    c.P.scale(1.25, 1.25);
+    c.P.translate(-kCentre);
+    const QPointF head(kCentre.x() - 20, kCentre.y() - 30);
     const QColor body = c.C1, tail = c.C2;
     for (int side : {1, -1})
         for (int k = 0; k < 4; ++k)
             Legs(c, head + QPointF(side * 10, 4 + k * 7), side > 0 ? -10 + k * 22 : 190 - k * 22, 34,
                  Shade(body, 0.8), 2.0);
-    // Pincers reaching forward.
+    // Pincers reaching forward: an arm of two joints, a swollen hand and two curved fingers.
     for (int side : {1, -1}) {
-        const QPointF a = head + QPointF(side * 8, -14), b = a + QPointF(side * 18, -22),
-                      cc = b + QPointF(side * 4, -20);
+        const QPointF a = head + QPointF(side * 8, -14), b = a + QPointF(side * 18, -16),
+                      cc = b + QPointF(side * 2, -16);
         Tube(c, {a, b}, Taper(8, 3.5, 3), Sh(body, 0.3, 0.3, 2, 0.5));
-        Tube(c, {b, cc}, Taper(8, 3.2, 3), Sh(body, 0.3, 0.3, 2, 0.5));
-        ShadeShape(c.P, BlobPath(c.Rnd, cc + QPointF(side * 2, -10), 7, 12, side * 10, 0.04),
-                   Sh(body, 0.4, 0.3, 2, 0.55), c.Sub());
-        c.P.setPen(QPen(Shade(body, 0.6), 2.2, Qt::SolidLine, Qt::RoundCap));
-        c.P.drawLine(cc + QPointF(side * 0, -20), cc + QPointF(side * -3, -30));
-        c.P.drawLine(cc + QPointF(side * 5, -20), cc + QPointF(side * 5, -31));
+        Tube(c, {b, cc}, Taper(8, 3.2, 3.4), Sh(body, 0.3, 0.3, 2, 0.5));
+        const QPointF hand = cc + QPointF(side * 1, -9);
+        ShadeShape(c.P, BlobPath(c.Rnd, hand, 7.5, 11, side * 8, 0.03), Sh(body, 0.45, 0.3, 2, 0.55),
+                   c.Sub());
+        const QPointF tipL = hand + QPointF(-5, -10), tipR = hand + QPointF(5, -10);
+        Tube(c, {tipL, tipL + QPointF(-1, -9), tipL + QPointF(3, -16)}, Taper(10, 2.6, 0.6),
+             Sh(Shade(body, 0.8), 0.4, 0.2, 2, 0.5));
+        Tube(c, {tipR, tipR + QPointF(1, -9), tipR + QPointF(-3, -16)}, Taper(10, 2.6, 0.6),
+             Sh(Shade(body, 0.8), 0.4, 0.2, 2, 0.5));
     }
     // Body: the head-chest and seven segments, then the curled tail.
     ShadeShape(c.P, BlobPath(c.Rnd, head, 15, 15, 0, 0.03), Sh(body, 0.35, 0.4, 2, 0.55), c.Sub());
@@ -1247,6 +1255,7 @@ void KScorpion(TCtx& c) {
     ShadeShape(c.P, BlobPath(c.Rnd, t + Dir(ang) * 6, 7, 5, ang, 0.02), Sh(tail, 0.5, 0.2, 2, 0.5), c.Sub());
     c.P.setPen(QPen(QColor(60, 40, 24), 2, Qt::SolidLine, Qt::RoundCap));
     c.P.drawLine(t + Dir(ang) * 11, t + Dir(ang - 60) * 18);
+    c.P.restore();
 }
 
 void KCentipede(TCtx& c) {
