@@ -15,8 +15,12 @@ QStringList LoadStringsFromFile(const QString& path) {
     // A folder opens on Linux but is no file; say so as the toolkit's platform did.
     if (QFileInfo(path).isDir()) fail(QStringLiteral("Is a directory"));
     if (!file.open(QIODevice::ReadOnly)) fail(file.errorString());
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) fail(file.errorString());
+    return StringsFromBytes(bytes);
+}
+
+QStringList StringsFromBytes(QByteArray bytes) {
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) bytes.truncate(nul);
 
     // The decoder drops a sequence cut off at the very end; a line feed after it makes it a
@@ -24,7 +28,7 @@ QStringList LoadStringsFromFile(const QString& path) {
     bytes.append('\n');
     QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
-    text.chop(1);
+    if (text.endsWith(u'\n')) text.chop(1);
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();

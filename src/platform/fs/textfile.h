@@ -7,5 +7,7 @@
 // and the text ends at a NUL byte as the toolkit's reader ended it. A file that cannot be opened
 // raises EFOpenError with the toolkit's message: Cannot open file "<absolute path>". <reason>
 QStringList LoadStringsFromFile(const QString& path);
+// The lines of a file's bytes, by the same rules.
+QStringList StringsFromBytes(QByteArray bytes);
 // The same lines joined for a multi-line text box.
 QString LoadTextFromFile(const QString& path);
