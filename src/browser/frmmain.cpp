@@ -16,6 +16,12 @@ const char* const MainMusicAlias = "kestrovamain";
 TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
     ui->setupUi(this);
     SetAlignClient(true);
+    // The tab order. Set here rather than in the form file: the order uic sets leaves the tree's inner
+    // widgets out of step on Qt 6.4, so the tree kept the first place in the chain.
+    QWidget* order[] = {ui->txtld,   ui->txtbh,   ui->txtym, ui->chkZoom,   ui->btnFirst,    ui->btnPrevious,
+                        ui->btnNext, ui->btnLast, ui->btnOK, ui->TreeView1, ui->btnPopupMenu};
+    for (int i = 1; i < 11; ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     // The image control reports no mouse moves of its own; the window watches them for it.
     ui->bgImage->setMouseTracking(true);
     ui->bgImage->installEventFilter(this);

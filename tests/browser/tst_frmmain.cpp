@@ -523,6 +523,8 @@ private Q_SLOTS:
 
     void tabOrder() {
         ShowActive();
+        // The first visible control in the order has the focus when the window opens.
+        QCOMPARE(QApplication::focusWidget(), Child<QWidget>("chkZoom"));
         const QStringList order = {"txtld",   "txtbh",   "txtym", "chkZoom",   "btnFirst",    "btnPrevious",
                                    "btnNext", "btnLast", "btnOK", "TreeView1", "btnPopupMenu"};
         frm->lblfindClick();
