@@ -1,21 +1,48 @@
 // Text pages: the annotation and key-points pages of the current record, loaded into both web
-// browsers, and their background colour from Color.ini.
-//
-// Not built yet: the loads do nothing and the colour keeps its defaults.
+// browsers at once, and the background colour every completed page gets.
+#include "browser/catalogue.h"
 #include "browser/frmmain.h"
+#include "browser/textpages.h"
+#include "data/datamod.h"
+#include "platform/jet/ado.h"
+#include "platform/web/webbrowser.h"
+#include "ui_frmmain.h"
+#include "viewer/frmhtml.h"
 
 qint32 GHtmlBgR = 224;
 qint32 GHtmlBgG = 169;
 qint32 GHtmlBgB = 220;
 
-void TfrmMain::ShowAnnotationPage() {}
+namespace {
+// Both browsers show the same page: whatever is still loading in either stops first, then the
+// browser window's browser is sent, then the viewer's.
+void LoadTextPage(TWebBrowser* main, const QString& path) {
+    TWebBrowser* viewer = frmhtml ? frmhtml->WebBrowser1() : nullptr;
+    if (main->Busy()) main->Stop();
+    if (viewer && viewer->Busy()) viewer->Stop();
+    main->Navigate(path);
+    if (viewer) viewer->Navigate(path);
+}
+} // namespace
 
-void TfrmMain::ShowKeyPointsPage() {}
+void TfrmMain::ShowAnnotationPage() {
+    if (!SelectedNode(ui->TreeView1)) return;
+    LoadTextPage(ui->WebBrowser1, AnnotationPagePath(DataMod->AppDir, DataMod->qryYM->Fields(5)));
+}
 
-void TfrmMain::WebBrowser1DocumentComplete() {}
+void TfrmMain::ShowKeyPointsPage() {
+    if (!SelectedNode(ui->TreeView1)) return;
+    LoadTextPage(ui->WebBrowser1, KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(5)));
+}
+
+// Every completed document, frames included, gets the colour: it overrides what the page declares.
+void TfrmMain::WebBrowser1DocumentComplete() {
+    ui->WebBrowser1->Document()->SetbgColor(HtmlBgColorValue(GHtmlBgR, GHtmlBgG, GHtmlBgB));
+}
 
 void TfrmMain::ReadHtmlBackgroundColor() {
-    GHtmlBgR = 224;
-    GHtmlBgG = 169;
-    GHtmlBgB = 220;
+    const THtmlBgColor colour = ReadHtmlBgColor(DataMod->AppDir);
+    GHtmlBgR = colour.R;
+    GHtmlBgG = colour.G;
+    GHtmlBgB = colour.B;
 }

@@ -1,12 +1,21 @@
 #pragma once
 // The document viewer: a full-window view of the text pages, shown modally over the browser window.
+// A banner with the two page buttons, article navigation and "返回"; a catalogue tree kept to a thin
+// strip at the left until the mouse touches it; the web browser in the rest.
+//
+// The viewer holds no data of its own: its buttons drive the browser window's routines, its tree is
+// filled with the main tree, and its browser is loaded together with the browser window's one.
 #include "platform/controls/form.h"
 
 namespace Ui {
 class Tfrmhtml;
 }
 
+class QFrame;
 class QTreeWidget;
+class TImage;
+class TTreeView;
+class TWebBrowser;
 
 class Tfrmhtml : public TForm {
     Q_OBJECT
@@ -16,8 +25,39 @@ public:
 
     // The viewer tree, filled by the browser window together with its own.
     QTreeWidget* TreeView1() const;
+    TWebBrowser* WebBrowser1() const;
+    QFrame* Paneltvw() const;
+    QFrame* Panelweb() const;
+    TImage* Image1() const;
+
+    // Selects the first leaf of the viewer tree named after the current record (the record-to-tree
+    // direction picks the first, mirroring picks the last).
+    void SelectViewerDrugNode();
+
+    // The widths of the tree panel.
+    static constexpr int CollapsedTreeWidth = 4;
+    static constexpr int ExpandedTreeWidth = 257;
+
+public Q_SLOTS:
+    void btnsxClick();
+    void btnxzClick();
+    void btnFirstClick();
+    void btnPreviousClick();
+    void btnNextClick();
+    void btnLastClick();
+    void btnexitClick();
+    void TreeView1Click();
+    void TreeView1MouseMove();
+    void TreeView1MouseUp();
+    void WebBrowser1DocumentComplete();
+
+protected:
+    void FormShow() override;
 
 private:
+    // The tree panel at `width`, the page panel taking the rest of the window.
+    void SetTreeWidth(int width);
+
     Ui::Tfrmhtml* ui;
 };
 

@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 QByteArray Jpeg(int w, int h, QColor colour = QColor(200, 60, 40)) {
@@ -223,6 +224,8 @@ private Q_SLOTS:
         QFETCH(bool, focusOnNext);
         ShowActive();
         Child<TEdit>("txtld")->setFocus();
+        // "鉴别要点" opens the document viewer modally: "返回" closes it again.
+        if (handler == u"lblxzClick") QTimer::singleShot(0, frmhtml, [] { frmhtml->btnexitClick(); });
         QTest::mouseClick(Child<TLabel>(handler.chopped(5).toLatin1().constData()), Qt::LeftButton);
         QCOMPARE(frm->FMode, mode);
         const QStringList panes = {"lblbh", "lblld", "lblym",        "txtbh",   "txtld",
@@ -234,7 +237,8 @@ private Q_SLOTS:
             const bool lit = QStringLiteral("sxtc").indexOf(mode) == i;
             QCOMPARE(MarkerLit(Child<TImage>(bars[i])), lit ? QStringLiteral("1345")[i].digitValue() : 2);
         }
-        QCOMPARE(QApplication::focusWidget() == frm->btnNext(), focusOnNext);
+        // After the viewer the window gets its activation back from the window system, a moment later.
+        QTRY_COMPARE(QApplication::focusWidget() == frm->btnNext(), focusOnNext);
     }
 
     void unknownModeHidesEverything() {

@@ -1,5 +1,7 @@
 #include "platform/web/webbrowser.h"
 
+#include "platform/web/webengine.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -52,6 +54,8 @@ private:
 
 QWebEngineProfile* TWebBrowser::Profile() {
     static QWebEngineProfile* profile = [] {
+        // The engine reads its sandbox switch when it starts, which is here.
+        DisableWebEngineSandboxForRoot();
         // No storage name: off the record, nothing persisted.
         auto* p = new QWebEngineProfile(QCoreApplication::instance());
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

@@ -1,0 +1,213 @@
+// The text pages in both web browsers on a disc of our own: which page each shows, the fallbacks,
+// the completion of every document and frame, the background colour actually drawn, a request made
+// while another is loading, and the colour setting read at the browser window's creation.
+#include "browser/catalogue.h"
+#include "platform/web/webengine.h"
+#include "textdisc.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace textdisc;
+
+class TestPages : public QObject {
+    Q_OBJECT
+    QTemporaryDir disc;
+    TStartedDisc run;
+    QString d;
+
+    TWebBrowser* Main() { return frmMain->WebBrowser1(); }
+    TWebBrowser* Viewer() { return frmhtml->WebBrowser1(); }
+
+    // The record of the leaf at `index` becomes current and its leaf selected, as a click does,
+    // without showing the record.
+    void Choose(int record) {
+        DataMod->qryYM->First();
+        for (int i = 1; i < record; ++i)
+            DataMod->qryYM->Next();
+        SelectFirstLeaf(frmMain->TreeView1(), DataMod->qryYM->Fields(2));
+    }
+    static bool Loaded(TWebBrowser* b) { return b->View() && !b->Busy(); }
+    void WaitForBoth() {
+        QTRY_VERIFY_WITH_TIMEOUT(Loaded(Main()) && Loaded(Viewer()), 20000);
+        QTest::qWait(200); // nothing further arrives
+    }
+    void ShowBoth() {
+        frmMain->show();
+        frmMain->panelweb()->show();
+        frmhtml->show();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        d = disc.path();
+        WriteDisc(d);
+        WriteFile(d + "/Color.ini", "[HTML BackgroundColor]\nR=300\nG=-1\nB=0x40\n");
+        run.Start(d);
+    }
+    void cleanupTestCase() { run.Stop(); }
+    void cleanup() { QCOMPARE(run.Boxes.size(), 0); }
+
+    void nothingSelectedLoadsNothing() {
+        QVERIFY(SelectedNode(frmMain->TreeView1()) == nullptr);
+        frmMain->ShowAnnotationPage();
+        frmMain->ShowKeyPointsPage();
+        frmMain->lblPropertyClick(); // the view still switches
+        QCOMPARE(frmMain->FMode, QStringLiteral("s"));
+        for (TWebBrowser* b : {Main(), Viewer()}) {
+            QVERIFY(!b->View());
+            QVERIFY(b->LocationURL().isEmpty());
+        }
+    }
+
+    void pageOfEachRecord_data() {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<bool>("keyPoints");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text"); // of paragraph #t; empty for the frames page
+        QTest::newRow("W7 annotation, charset declared") << 1 << false << "Property/W7.htm" << AnnotationW7;
+        QTest::newRow("W7 key points, no declaration") << 1 << true << "cy/x7.htm" << KeyPointsX7;
+        QTest::newRow("a1w2w annotation") << 2 << false << "Property/a1w2w.htm"
+                                          << "黄芪注释";
+        QTest::newRow("a1w2w key points, first w only") << 2 << true << "cy/A1X2W.HTM"
+                                                        << "";
+        QTest::newRow("missing annotation: fallback") << 3 << false << "sx.htm" << AnnotationFallback;
+        QTest::newRow("missing key points: fallback") << 3 << true << "xz.htm" << KeyPointsFallback;
+        QTest::newRow("empty wm: fallback") << 4 << false << "sx.htm" << AnnotationFallback;
+        QTest::newRow("empty wm key points: fallback") << 4 << true << "xz.htm" << KeyPointsFallback;
+    }
+    void pageOfEachRecord() {
+        QFETCH(int, record);
+        QFETCH(bool, keyPoints);
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        Choose(record);
+        if (keyPoints)
+            frmMain->ShowKeyPointsPage();
+        else
+            frmMain->ShowAnnotationPage();
+        // Both are on their way at once, to the same file.
+        QVERIFY(Main()->Busy() && Viewer()->Busy());
+        QCOMPARE(Shown(Main(), d), file);
+        QCOMPARE(Shown(Viewer(), d), file);
+        WaitForBoth();
+        for (TWebBrowser* b : {Main(), Viewer()}) {
+            if (text.isEmpty()) continue;
+            QCOMPARE(Evaluate(b, "document.getElementById('t').textContent"), text);
+            // Read as GBK, or as its superset GB18030 when the engine guessed the undeclared one.
+            QVERIFY(QStringList({"GBK", "GB18030"}).contains(Evaluate(b, "document.characterSet")));
+        }
+    }
+
+    // Every completed document gets the colour: each frame, then the page itself, in each browser.
+    void completionOfEveryFrame() {
+        QSignalSpy mainDone(Main(), &TWebBrowser::OnDocumentComplete);
+        QSignalSpy viewerDone(Viewer(), &TWebBrowser::OnDocumentComplete);
+        Choose(2);
+        frmMain->ShowKeyPointsPage();
+        WaitForBoth();
+        for (QSignalSpy* spy : {&mainDone, &viewerDone}) {
+            QCOMPARE(spy->size(), 3);
+            QCOMPARE(spy->last().at(1).toUrl().fileName(), QStringLiteral("A1X2W.HTM"));
+        }
+    }
+
+    // R=300 counts as 44, G=-1 as 255, B=0x40 as 64: drawn over the page's own green.
+    void colourDrawnInBothBrowsers() {
+        QCOMPARE(GHtmlBgR, 300);
+        QCOMPARE(GHtmlBgG, -1);
+        QCOMPARE(GHtmlBgB, 64);
+        ShowBoth();
+        Choose(1);
+        frmMain->ShowAnnotationPage();
+        WaitForBoth();
+        for (TWebBrowser* b : {Main(), Viewer()}) {
+            QWebEngineView* v = b->View();
+            QTRY_COMPARE_WITH_TIMEOUT(v->grab().toImage().pixelColor(v->width() - 20, v->height() - 20),
+                                      QColor(44, 255, 64), 5000);
+        }
+        frmhtml->hide();
+    }
+
+    // Without Color.ini: red 224, green 169, blue 220 (the value 14461408).
+    void defaultColourWithoutSettingsFile() {
+        QVERIFY(QFile::remove(d + "/Color.ini"));
+        run.CreateMain();
+        QCOMPARE(HtmlBgColorValue(GHtmlBgR, GHtmlBgG, GHtmlBgB), 14461408);
+        ShowBoth();
+        Choose(1);
+        frmMain->ShowKeyPointsPage();
+        WaitForBoth();
+        for (TWebBrowser* b : {Main(), Viewer()}) {
+            QWebEngineView* v = b->View();
+            QTRY_COMPARE_WITH_TIMEOUT(v->grab().toImage().pixelColor(v->width() - 20, v->height() - 20),
+                                      QColor(224, 169, 220), 5000);
+        }
+        frmhtml->hide();
+    }
+
+    // A request while the last is loading stops it in both: only the new page completes.
+    void secondRequestWhileLoading() {
+        Choose(1);
+        frmMain->ShowAnnotationPage();
+        WaitForBoth();
+        QSignalSpy mainDone(Main(), &TWebBrowser::OnDocumentComplete);
+        QSignalSpy viewerDone(Viewer(), &TWebBrowser::OnDocumentComplete);
+        Choose(2);
+        frmMain->ShowKeyPointsPage(); // the frames page
+        QVERIFY(Main()->Busy() && Viewer()->Busy());
+        Choose(3);
+        frmMain->ShowAnnotationPage();
+        WaitForBoth();
+        QTest::qWait(300);
+        for (QSignalSpy* spy : {&mainDone, &viewerDone}) {
+            QCOMPARE(spy->size(), 1);
+            QCOMPARE(spy->at(0).at(1).toUrl().fileName(), QStringLiteral("sx.htm"));
+        }
+        QCOMPARE(Evaluate(Main(), "document.getElementById('t').textContent"), AnnotationFallback);
+    }
+
+    // A disc without its fallback pages: the engine's own error page, no message of ours.
+    void missingFallback() {
+        QTemporaryDir bare;
+        const QString saved = DataMod->AppDir;
+        DataMod->AppDir = bare.path();
+        QSignalSpy mainDone(Main(), &TWebBrowser::OnDocumentComplete);
+        Choose(1);
+        frmMain->ShowAnnotationPage();
+        QCOMPARE(Shown(Main(), bare.path()), QStringLiteral("sx.htm"));
+        QCOMPARE(Shown(Viewer(), bare.path()), QStringLiteral("sx.htm"));
+        WaitForBoth();
+        DataMod->AppDir = saved;
+        QCOMPARE(mainDone.size(), 1);
+        QCOMPARE(run.Boxes.size(), 0);
+    }
+
+    // Every page the engine read went through a profile that keeps nothing on disk.
+    void engineLeavesNothingInHome() {
+        const QString home = qEnvironmentVariable("HOME");
+        QVERIFY(!home.isEmpty());
+        QStringList left;
+        QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        while (it.hasNext()) {
+            const QString path = it.next();
+            // The runtime folder is the session's, not the disc's: sockets live there.
+            if (path == runtime || path.startsWith(runtime + u'/') || runtime.startsWith(path + u'/'))
+                continue;
+            left << path.mid(home.size());
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    }
+};
+
+int main(int argc, char** argv) {
+    PrepareWebEngine();
+    QApplication app(argc, argv);
+    TestPages t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_pages.moc"
