@@ -8,6 +8,11 @@
 
 class TEdit : public QLineEdit {
     Q_OBJECT
+    // For forms: <property name="ImeName" stdset="0"><string notr="true">...</string></property> and
+    // <property name="ImeMode" stdset="0"><enum>TImeMode::imClose</enum></property>.
+    Q_PROPERTY(QString ImeName READ ImeName WRITE SetImeName)
+    Q_PROPERTY(TImeMode ImeMode READ ImeMode WRITE SetImeMode)
+
 public:
     explicit TEdit(QWidget* parent = nullptr);
 
