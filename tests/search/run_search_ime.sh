@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The browser window's search boxes and input-method menu under a real input-method framework, on
+# Xvfb and a private session bus (set up as tests/ime/run_ime.sh does): the menu lists the
+# framework's input methods, the Latin-name and stroke boxes take Latin input, and the name box,
+# given pinyin through the menu, composes 你好 from "nihao" and a space.
+#   run_search_ime.sh ibus|fcitx5 PROBE WORKDIR
+set -u
+fw=$1 probe=$2 work=$3
+rm -rf "$work"; mkdir -p "$work/home/.config" "$work/run"; chmod 700 "$work/run"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+       XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" GSETTINGS_BACKEND=memory
+unset QT_QPA_PLATFORM
+command -v "$([ "$fw" = ibus ] && echo ibus-daemon || echo fcitx5)" >/dev/null || { echo "SKIP: $fw not installed"; exit 77; }
+for tool in Xvfb xdotool xdpyinfo dbus-run-session; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool not installed"; exit 77; }
+done
+
+for n in $(shuf -i 100-900 -n 20); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
+done
+Xvfb ":$dnum" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=":$dnum"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+
+exec dbus-run-session -- bash -s "$fw" "$probe" "$work" "$xvfb" <<'INNER'
+fw=$1 probe=$2 work=$3 xvfb=$4
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; }
+trap cleanup EXIT
+dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR GSETTINGS_BACKEND >/dev/null 2>&1
+
+if [ "$fw" = ibus ]; then
+  export QT_IM_MODULE=ibus
+  ibus-daemon --daemonize --replace --panel=disable --emoji-extension=disable >/dev/null 2>&1
+  for _ in $(seq 200); do ibus list-engine >/dev/null 2>&1 && break; sleep 0.05; done
+  pids+=($(pgrep -n -x ibus-daemon))
+  pinyin="Intelligent Pinyin"
+else
+  export QT_IM_MODULE=fcitx
+  mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+  cat > "$XDG_CONFIG_HOME/fcitx5/profile" <<P
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=keyboard-us
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=pinyin
+Layout=
+
+[Groups/0/Items/2]
+Name=wbx
+Layout=
+
+[GroupOrder]
+0=Default
+P
+  fcitx5 -d --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,xim,kimpanel,notificationitem,notifications,clipboard >/dev/null 2>&1
+  for _ in $(seq 200); do
+    [ "$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 2>/dev/null | grep -c true)" = 1 ] && break
+    sleep 0.05
+  done
+  pids+=($(pgrep -n -x fcitx5))
+  pinyin="Pinyin"
+fi
+
+out="$work/out.txt"
+"$probe" > "$out" 2>"$work/err.txt" &
+ppid=$!; pids+=($ppid)
+waitfor() { for _ in $(seq 150); do grep -q "$1" "$out" && return 0; sleep 0.1; done; echo "FAIL: no '$1' from the window"; return 1; }
+at() { grep "^at $1 " "$out" | head -1 | cut -d' ' -f3-; }
+click() { xdotool mousemove $1 $2 click 1; }
+
+ok=1
+waitfor '^corner ' || ok=0
+if [ $ok = 1 ]; then
+  # Latin-name box: composition must stay off.
+  click $(at txtld); sleep 0.5
+  xdotool type --delay 80 nihao; xdotool key space; sleep 0.3
+  # Stroke box.
+  click $(at txtbh); sleep 0.5
+  xdotool type --delay 80 12; sleep 0.3
+  # Pinyin for the name box, chosen in the window's own menu.
+  click $(at btnPopupMenu)
+  if waitfor "^item $pinyin "; then
+    click $(grep "^item $pinyin " "$out" | head -1 | awk '{print $(NF-1), $NF}'); sleep 0.5
+  else ok=0; fi
+  click $(at txtym); sleep 1
+  xdotool type --delay 120 nihao; sleep 0.5; xdotool key space; sleep 0.8
+  xdotool key F12
+fi
+for _ in $(seq 50); do kill -0 $ppid 2>/dev/null || break; sleep 0.1; done
+cat "$out"
+
+grep -q "^framework=$fw\$" "$out" || { echo "FAIL: framework not detected"; ok=0; }
+grep -q "^im=$pinyin\$" "$out" || { echo "FAIL: $pinyin not listed"; ok=0; }
+[ "$(grep '^im=' "$out" | sed 's/^im=//')" = "$(grep '^menu=' "$out" | sed 's/^menu=//')" ] \
+  || { echo "FAIL: the menu's items are not the framework's list"; ok=0; }
+[ "$(grep -c '^menu=' "$out")" -ge 2 ] || { echo "FAIL: fewer than two input methods in the menu"; ok=0; }
+[ "$(grep -c '^menu=' "$out")" = "$(grep '^menu=' "$out" | sort -u | wc -l)" ] || { echo "FAIL: a name listed twice"; ok=0; }
+[ "$(grep '^menuat ' "$out" | head -1 | cut -d' ' -f2-)" = "$(grep '^corner ' "$out" | cut -d' ' -f2-)" ] \
+  || { echo "FAIL: the menu did not open at the button's corner"; ok=0; }
+grep -q '^ld=nihao $' "$out" || { echo "FAIL: Latin box composed"; ok=0; }
+grep -q '^bh=12$' "$out" || { echo "FAIL: stroke box"; ok=0; }
+grep -q "^ymime=$pinyin\$" "$out" || { echo "FAIL: the menu's choice is not the name box's input method"; ok=0; }
+grep -q '^ldime=中文 (简体) - 五笔加加$' "$out" || { echo "FAIL: the Latin box's input method changed"; ok=0; }
+grep -q '^ym=你好$' "$out" || { echo "FAIL: name box did not compose 你好"; ok=0; }
+grep -q '^box=' "$out" && { echo "FAIL: a message box appeared"; ok=0; }
+[ $ok = 1 ] && echo "OK: $fw"
+[ $ok = 1 ]
+INNER
