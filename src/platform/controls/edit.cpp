@@ -36,5 +36,8 @@ void TEdit::focusInEvent(QFocusEvent* event) {
 void TEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     TInputMethods::Instance().FocusOut();
-    Q_EMIT OnExit(this);
+    // Leaving the box means another control of the window takes the focus; a message box or a menu
+    // over the window does not make the box exit.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        Q_EMIT OnExit(this);
 }

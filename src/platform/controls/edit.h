@@ -1,7 +1,7 @@
 #pragma once
 // An edit box with the toolkit's input-method settings: when it gets the focus, the input method
 // named ImeName is activated; ImeMode imClose keeps the box Latin. OnKeyDown comes before the box
-// handles the key; OnExit when it loses the focus.
+// handles the key; OnExit when another control of the window takes the focus.
 #include "platform/ime/inputmethods.h"
 
 #include <QLineEdit>
