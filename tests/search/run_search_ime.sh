@@ -32,9 +32,11 @@ dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR 
 
 if [ "$fw" = ibus ]; then
   export QT_IM_MODULE=ibus
-  ibus-daemon --daemonize --replace --panel=disable --emoji-extension=disable >/dev/null 2>&1
+  # In the background rather than --daemonize: its pid is then known for certain (other runs may have
+  # daemons of their own), and daemonizing needs a /dev/null that is a device.
+  ibus-daemon --replace --panel=disable --emoji-extension=disable >"$work/framework.log" 2>&1 &
+  pids+=($!)
   for _ in $(seq 200); do ibus list-engine >/dev/null 2>&1 && break; sleep 0.05; done
-  pids+=($(pgrep -n -x ibus-daemon))
   pinyin="Intelligent Pinyin"
 else
   export QT_IM_MODULE=fcitx
@@ -60,12 +62,13 @@ Layout=
 [GroupOrder]
 0=Default
 P
-  fcitx5 -d --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,xim,kimpanel,notificationitem,notifications,clipboard >/dev/null 2>&1
+  fcitx5 --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,xim,kimpanel,notificationitem,notifications,clipboard \
+    >"$work/framework.log" 2>&1 &
+  pids+=($!)
   for _ in $(seq 200); do
     [ "$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 2>/dev/null | grep -c true)" = 1 ] && break
     sleep 0.05
   done
-  pids+=($(pgrep -n -x fcitx5))
   pinyin="Pinyin"
 fi
 
