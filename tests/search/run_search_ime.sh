@@ -106,7 +106,10 @@ grep -q "^im=$pinyin\$" "$out" || { echo "FAIL: $pinyin not listed"; ok=0; }
   || { echo "FAIL: the menu's items are not the framework's list"; ok=0; }
 [ "$(grep -c '^menu=' "$out")" -ge 2 ] || { echo "FAIL: fewer than two input methods in the menu"; ok=0; }
 [ "$(grep -c '^menu=' "$out")" = "$(grep '^menu=' "$out" | sort -u | wc -l)" ] || { echo "FAIL: a name listed twice"; ok=0; }
-[ "$(grep '^menuat ' "$out" | head -1 | cut -d' ' -f2-)" = "$(grep '^corner ' "$out" | cut -d' ' -f2-)" ] \
+# At the button's corner, moved left only as far as it takes to keep the menu on the 800-pixel screen.
+read -r _ mx my mw < <(grep '^menuat ' "$out" | head -1)
+read -r _ cx cy < <(grep '^corner ' "$out")
+[ -n "${mw:-}" ] && [ "$my" = "$cy" ] && [ "$mx" = "$(( cx + mw > 800 ? 800 - mw : cx ))" ] \
   || { echo "FAIL: the menu did not open at the button's corner"; ok=0; }
 grep -q '^ld=nihao $' "$out" || { echo "FAIL: Latin box composed"; ok=0; }
 grep -q '^bh=12$' "$out" || { echo "FAIL: stroke box"; ok=0; }

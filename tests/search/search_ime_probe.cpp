@@ -1,7 +1,8 @@
 // The browser window on a disc of its own, in the search view, for driving real input methods with
 // X key events. Prints the framework's list and the input-method menu's items at start, then where
 // the search controls are on the screen ("at NAME X Y"); when the menu opens, where its items are
-// ("item NAME X Y") and its own corner ("menuat X Y"); on F12 each box's text and the drug-name box's input method, then quits.
+// ("item NAME X Y") and its own corner and width ("menuat X Y W"); on F12 each box's text and the drug-name
+// box's input method, then quits.
 #include "browser/frmmain.h"
 #include "data/datamod.h"
 #include "platform/controls/edit.h"
@@ -77,7 +78,10 @@ int main(int argc, char** argv) {
     QMenu* menu = GInputMethodMenu;
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
         QTimer::singleShot(300, menu, [menu] {
-            Print(QStringLiteral("menuat %1 %2").arg(menu->pos().x()).arg(menu->pos().y()));
+            Print(QStringLiteral("menuat %1 %2 %3")
+                      .arg(menu->pos().x())
+                      .arg(menu->pos().y())
+                      .arg(menu->width()));
             for (QAction* item : menu->actions())
                 Print(QStringLiteral("item %1 %2 %3")
                           .arg(StripHotkey(item->text()))
