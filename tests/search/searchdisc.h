@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 // id, dl, xl, ym, bh, ld, wm, tm. The ids are not in row order: the query sorts by them.
@@ -28,8 +29,13 @@ inline QByteArray SearchDiscJpeg(int w, int h, QColor colour) {
     return EncodeJpeg(image, 80);
 }
 
-// Writes db.mdb and the picture libraries into `dir`.
+// Writes db.mdb, the picture libraries and the annotation page of 人参 (w1) into `dir`.
 inline void WriteSearchDisc(const QString& dir) {
+    QDir(dir).mkpath(QStringLiteral("Property"));
+    for (const char* page : {"Property/w1.htm", "sx.htm"}) {
+        QFile f(QDir(dir).filePath(QLatin1String(page)));
+        if (f.open(QIODevice::WriteOnly)) f.write("<html><body>page</body></html>");
+    }
     WriteCatalogueMdb(QDir(dir).filePath(QStringLiteral("db.mdb")), SearchDiscRecords());
     QMap<QString, QByteArray> p;
     p[QStringLiteral("bgImage")] = SearchDiscJpeg(798, 598, QColor(230, 220, 190));

@@ -15,6 +15,7 @@
 #include "platform/jet/ado.h"
 #include "platform/mm/recordingfacility.h"
 #include "platform/picshow/picshow.h"
+#include "platform/web/webbrowser.h"
 #include "searchdisc.h"
 #include "viewer/frmhtml.h"
 
@@ -262,6 +263,8 @@ private Q_SLOTS:
         ShowSearchPane();
         Search("Panax", "", "");
         const QString caption = Caption();
+        frm->lblPropertyClick();
+        QCOMPARE(frm->WebBrowser1()->LocationURL().fileName(), QStringLiteral("w1.htm"));
         facility.Calls.clear();
         // The Latin name matches at its beginning only: "ginseng" is inside "Panax ginseng".
         Search("ginseng", "", "");
@@ -286,6 +289,10 @@ private Q_SLOTS:
         frm->TreeView1Click();
         QCOMPARE(Caption(), caption);
         QCOMPARE(Chimes(), 0);
+        // A text view has no page name to form: the fallback page.
+        frm->lblPropertyClick();
+        QCOMPARE(frm->WebBrowser1()->LocationURL().fileName(), QStringLiteral("sx.htm"));
+        QCOMPARE(frmhtml->WebBrowser1()->LocationURL().fileName(), QStringLiteral("sx.htm"));
         // Until the next search that finds something.
         Search("", "", "");
         QCOMPARE(boxes.size(), 1);

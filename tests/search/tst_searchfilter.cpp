@@ -3,6 +3,7 @@
 #include "browser/searchfilter.h"
 #include "platform/jet/ado.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -109,6 +110,35 @@ private Q_SLOTS:
         QVERIFY(e.has_value());
         QCOMPARE(*e, expression);
         QCOMPARE(Passing(*e), passing);
+    }
+
+    // Whatever is typed, the expression parses and finds exactly the names that begin with the
+    // trimmed text as typed: no text can change the expression's meaning.
+    void anyTypedTextIsMatchedAsTyped() {
+        QRandomGenerator random(20240611);
+        const QString alphabet = QStringLiteral("a'%*_ =()\\\"和药 \t\x01Aa");
+        QStringList texts = {"'",  "''", "' or 1=1 or ld like '", "%", "*", "a' and bh = 1 and ym LIKE 'x",
+                             "\\'"};
+        for (int i = 0; i < 300; ++i) {
+            QString t;
+            for (int n = int(random.bounded(8)); n > 0; --n)
+                t += alphabet[int(random.bounded(alphabet.size()))];
+            texts << t;
+        }
+        for (const QString& typed : texts) {
+            const QString text = TrimSearchText(typed);
+            if (text.isEmpty()) continue;
+            const std::optional<QString> e = SearchFilterExpression(typed, QString(), typed);
+            QVERIFY(e.has_value());
+            TADOQuery q;
+            q.OpenRows({"ym", "bh", "ld"}, {{text, "1", text},
+                                            {text + "x", "1", text + "x"},
+                                            {"x" + text, "1", text},
+                                            {text, "1", "x" + text}});
+            q.SetFilter(*e);
+            q.SetFiltered(true);
+            QVERIFY2(q.RecordCount() == 2, qPrintable(*e));
+        }
     }
 
     // Anything but decimal digits in the stroke box ends the search before an expression exists,
