@@ -50,6 +50,16 @@ private Q_SLOTS:
     void cleanupTestCase() { run.Stop(); }
     void cleanup() { QCOMPARE(run.Boxes.size(), 0); }
 
+    // The text pane's browser fills the panel inside its one-pixel bevel.
+    void textPaneBrowser() {
+        frmMain->show();
+        frmMain->panelweb()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+        QCOMPARE(frmMain->panelweb()->geometry(), QRect(384, 112, 297, 369));
+        QCOMPARE(Main()->geometry(), QRect(1, 1, 295, 367));
+        frmMain->panelweb()->hide();
+    }
+
     void nothingSelectedLoadsNothing() {
         QVERIFY(SelectedNode(frmMain->TreeView1()) == nullptr);
         frmMain->ShowAnnotationPage();
