@@ -1,0 +1,116 @@
+# Shared by the e2e scripts (sourced): the program under its own Xvfb with private HOME, XDG folders
+# and TMPDIR, inside a session bus, and helpers that act and look at the 800 x 600 composition.
+#   session_start PROGRAM DISC WORKDIR     starts the program; $pid is the bus session's process
+#   shot NAME                              saves the screen as WORKDIR/shots/NAME.png
+#   colour NAME X Y [W H]                  mean colour "r g b" of a region of the composition in shot NAME
+#   click X Y / move X Y                   at composition coordinates
+# Exit checks: session_finish checks the exit code and that nothing was written.
+
+# The composition is 800 x 600 centred on a 1024 x 768 screen: left 112, top 84.
+ox=112 oy=84
+fails=0
+
+session_start() {
+  prog=$1 disc=$2 work=$3
+  rm -rf "$work"; mkdir -p "$work/home" "$work/tmp" "$work/shots"
+  chmod 700 "$work/tmp"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+         XDG_DATA_HOME="$work/home/.local/share" XDG_STATE_HOME="$work/home/.local/state" \
+         XDG_RUNTIME_DIR="$work/tmp" TMPDIR="$work/tmp"
+  unset QT_QPA_PLATFORM
+  export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging"
+  for n in $(shuf -i 100-900 -n 40); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
+  done
+  Xvfb ":$dnum" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
+  export DISPLAY=":$dnum"
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  before=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
+  # A desktop session has a session bus; without one libdbus would autolaunch one into HOME.
+  (cd "$disc" && exec dbus-run-session -- "$prog" >"$work/stdout.log" 2>"$work/stderr.log") &
+  pid=$!
+  t0=$(date +%s)
+}
+
+shot() { import -window root "$work/shots/$1.png" 2>/dev/null; }
+
+colour() {
+  local w=${4:-1} h=${5:-1}
+  convert "$work/shots/$1.png" -crop "${w}x${h}+$((ox + $2))+$((oy + $3))" +repage -scale '1x1!' \
+    -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
+}
+
+click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; }
+move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
+
+# check WHAT NAME X Y W H R G B TOL: the region's mean colour within TOL of R G B on every channel.
+check() {
+  local what=$1 name=$2 x=$3 y=$4 w=$5 h=$6 r=$7 g=$8 b=$9 tol=${10:-24} c
+  c=$(colour "$name" "$x" "$y" "$w" "$h")
+  set -- $c
+  if [ $(( ${1:-999} - r )) -le $tol ] && [ $(( r - ${1:-999} )) -le $tol ] &&
+     [ $(( ${2:-999} - g )) -le $tol ] && [ $(( g - ${2:-999} )) -le $tol ] &&
+     [ $(( ${3:-999} - b )) -le $tol ] && [ $(( b - ${3:-999} )) -le $tol ]; then
+    echo "ok   $what ($c)"
+  else
+    echo "FAIL $what: $name at $x,$y ${w}x$h is ($c), expected ($r $g $b) +-$tol"; fails=$((fails + 1))
+  fi
+}
+
+# differs WHAT NAME1 NAME2 X Y W H: the region changed between two shots.
+differs() {
+  local a b
+  a=$(colour "$2" "$4" "$5" "$6" "$7"); b=$(colour "$3" "$4" "$5" "$6" "$7")
+  if [ "$a" != "$b" ]; then echo "ok   $1 ($a -> $b)"; else echo "FAIL $1: unchanged ($a)"; fails=$((fails + 1)); fi
+}
+
+# A window titled Kestrova other than the program's full-screen ones is a message box.
+message_boxes() { xdotool search --name '^Kestrova$' 2>/dev/null | while read -r w; do
+  g=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p'); echo "$w $g"; done; }
+
+running() { kill -0 $pid 2>/dev/null; }
+
+session_finish() {
+  local limit=${1:-30} rc
+  for _ in $(seq "$limit"); do running || break; sleep 1; done
+  if running; then echo "FAIL: still running"; fails=$((fails + 1)); kill -9 $pid; fi
+  wait $pid; rc=$?
+  [ $rc -eq 0 ] || { echo "FAIL: exit code $rc"; fails=$((fails + 1)); }
+  left=$(cd "$work/home" && find . -mindepth 1 | head -20; cd "$work/tmp" && find . -mindepth 1 | grep -v -E '^\./(dbus-1|pulse)(/|$)' | head -20)
+  [ -z "$left" ] || { echo "FAIL: files left behind:"; echo "$left"; fails=$((fails + 1)); }
+  after=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
+  [ "$before" = "$after" ] || { echo "FAIL: the disc folder changed"; diff <(echo "$before") <(echo "$after"); fails=$((fails + 1)); }
+  echo "exit code $rc after $(( $(date +%s) - t0 ))s; $fails failure(s)"
+  [ $fails -eq 0 ]
+}
+
+# match NAME X Y W H R G B TOL: quiet form of check.
+match() {
+  local c; c=$(colour "$1" "$2" "$3" "$4" "$5"); set -- $c "${@:6}"
+  [ $(( $1 - $4 )) -le $7 ] && [ $(( $4 - $1 )) -le $7 ] && [ $(( $2 - $5 )) -le $7 ] &&
+  [ $(( $5 - $2 )) -le $7 ] && [ $(( $3 - $6 )) -le $7 ] && [ $(( $6 - $3 )) -le $7 ]
+}
+
+# await WHAT NAME X Y W H R G B TOL SECONDS: shots every half second until the region shows the colour.
+await() {
+  local what=$1 name=$2 limit=${11:-30} i
+  for i in $(seq $((limit * 2))); do
+    shot "$name"
+    if match "$name" "$3" "$4" "$5" "$6" "$7" "$8" "$9" "${10}"; then echo "ok   $what"; return 0; fi
+    running || break
+    sleep 0.5
+  done
+  echo "FAIL $what: $name at $3,$4 ${5}x$6 is ($(colour "$name" "$3" "$4" "$5" "$6")), expected ($7 $8 $9)"
+  fails=$((fails + 1)); return 1
+}
+
+# A message box is a small top-level window titled Kestrova (the full-screen ones are 1024 wide).
+box_count() {
+  local n=0 w
+  for w in $(xdotool search --onlyvisible --name '^Kestrova$' 2>/dev/null); do
+    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 1024x768' || n=$((n + 1))
+  done
+  echo $n
+}
