@@ -9,7 +9,7 @@ source "$here/session.sh"
 session_start "$1" "$2" "$3"
 
 # Steps whose features are still being built are listed here and skipped until they land.
-pending=" ${KESTROVA_E2E_PENDING-pages viewer search} "
+pending=" ${KESTROVA_E2E_PENDING-pages viewer} "
 is_pending() { case "$pending" in *" $1 "*) echo "skip $1 (not built yet)"; return 0;; esac; return 1; }
 
 white="245 245 245"
@@ -73,9 +73,9 @@ if ! is_pending search; then
   search Gin "" ""; shot found-latin
   differs "Latin prefix: the tree holds the match only" whole found-latin 60 100 240 370
   search "" 5 ""; shot found-strokes
-  differs "stroke count: another match" found-latin found-strokes 60 100 240 370
+  differs "stroke count: another match" found-latin found-strokes 390 120 290 240
   search "" "" "黄"; shot found-name
-  differs "name prefix: another match" found-strokes found-name 60 100 240 370
+  differs "name prefix: more matches" found-strokes found-name 60 100 240 370
   search zzz "" ""
   if [ "$(box_count)" -ge 1 ]; then echo "ok   nothing found: the message box"; else
     echo "FAIL nothing found: no message box"; fails=$((fails + 1)); fi
