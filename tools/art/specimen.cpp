@@ -157,9 +157,23 @@ void CutFace(TCtx& c, QPointF centre, double r, double angle, const QColor& skin
 QVector<QPointF> Heap(TCtx& c, int n, double sx, double sy, double item = 16, QPointF centre = kCentre) {
     QVector<QPointF> pts;
     const double mx = kArea.width() / 2 - item - 4, my = kArea.height() / 2 - item - 4;
-    for (int i = 0; i < n; ++i)
-        pts.append(centre +
-                   QPointF(std::clamp(c.Rnd.Gauss() * sx, -mx, mx), std::clamp(c.Rnd.Gauss() * sy, -my, my)));
+    if (n <= 5) {
+        // A few large pieces lie side by side, each a little out of line, rather than in one pile.
+        static const QList<QList<QPointF>> places{
+            {{0, 0}},
+            {{-0.5, -0.3}, {0.5, 0.3}},
+            {{-0.55, -0.45}, {0.5, -0.3}, {-0.1, 0.55}},
+            {{-0.5, -0.5}, {0.5, -0.45}, {-0.45, 0.5}, {0.5, 0.55}},
+            {{-0.55, -0.55}, {0.55, -0.5}, {0, 0}, {-0.5, 0.55}, {0.55, 0.5}}};
+        for (const QPointF s : places[n - 1])
+            pts.append(centre +
+                       QPointF(std::clamp(s.x() * 1.5 * mx + c.Rnd.Range(-0.08, 0.08) * mx, -mx, mx),
+                               std::clamp(s.y() * 1.5 * my + c.Rnd.Range(-0.08, 0.08) * my, -my, my)));
+    } else {
+        for (int i = 0; i < n; ++i)
+            pts.append(centre + QPointF(std::clamp(c.Rnd.Gauss() * sx, -mx, mx),
+                                        std::clamp(c.Rnd.Gauss() * sy, -my, my)));
+    }
     std::sort(pts.begin(), pts.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
     return pts;
 }
@@ -447,7 +461,7 @@ void KWood(TCtx& c) {
     for (const QPointF at : pos) {
         QVector<QPointF> pts;
         const int n = c.Rnd.Int(6, 8);
-        const double rx = c.Rnd.Range(40, 60), ry = c.Rnd.Range(20, 30), ang = c.Rnd.Range(-30, 10);
+        const double rx = c.Rnd.Range(52, 68), ry = c.Rnd.Range(24, 34), ang = c.Rnd.Range(-30, 10);
         const QPointF d = Dir(ang), nn = Perp(d);
         for (int i = 0; i < n; ++i) {
             const double t = 2 * M_PI * i / n + c.Rnd.Range(-0.2, 0.2);
@@ -495,9 +509,9 @@ void KHook(TCtx& c) {
 }
 
 void KRing(TCtx& c) {
-    const auto pos = Heap(c, 4, 50, 40, 44);
+    const auto pos = Heap(c, 4, 50, 40, 50);
     for (const QPointF at : pos) {
-        const double rx = c.Rnd.Range(34, 44), ry = rx * c.Rnd.Range(0.6, 0.75), ang = c.Rnd.Range(-30, 30);
+        const double rx = c.Rnd.Range(46, 56), ry = rx * c.Rnd.Range(0.6, 0.75), ang = c.Rnd.Range(-30, 30);
         const QPainterPath b = BlobPath(c.Rnd, at, rx, ry, ang, 0.05);
         ShadeShape(c.P, b, Sh(QColor(120, 100, 84), 0.1, 0.5, 2, 0.3), c.Sub());
         c.P.save();

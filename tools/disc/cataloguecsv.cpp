@@ -80,8 +80,11 @@ QList<TCatalogueRow> ReadCatalogueCsv(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
-    const QString name = QFileInfo(path).fileName();
-    const QString text = DecodeUtf8(f.readAll(), name);
+    return ParseCatalogue(f.readAll(), QFileInfo(path).fileName());
+}
+
+QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name) {
+    const QString text = DecodeUtf8(bytes, name);
     const QList<TCsvRow> rows = ParseCsv(text, name);
     if (rows.isEmpty()) throw Exception(QStringLiteral("%1 is empty").arg(name));
 

@@ -23,3 +23,5 @@ QList<TCsvRow> ParseCsv(const QString& text, const QString& sourceName);
 // whole number, ym and tm present, and the rows of one category together in id order (the
 // catalogue tree starts a node whenever a category changes). Rows come back sorted by id.
 QList<TCatalogueRow> ReadCatalogueCsv(const QString& path);
+// The same over the file's bytes; `name` goes into the messages.
+QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name);
