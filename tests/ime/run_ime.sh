@@ -28,9 +28,10 @@ dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR 
 
 if [ "$fw" = ibus ]; then
   export QT_IM_MODULE=ibus
-  ibus-daemon --daemonize --replace --panel=disable --emoji-extension=disable >/dev/null 2>&1
+  # In the background with our own pid, so that only our daemon is stopped afterwards.
+  ibus-daemon --replace --panel=disable --emoji-extension=disable >/dev/null 2>&1 &
+  pids+=($!)
   for _ in $(seq 200); do ibus list-engine >/dev/null 2>&1 && break; sleep 0.05; done
-  pids+=($(pgrep -f "ibus-daemon" | head -1))
   pinyin="Intelligent Pinyin"
 else
   export QT_IM_MODULE=fcitx
@@ -56,12 +57,12 @@ Layout=
 [GroupOrder]
 0=Default
 P
-  fcitx5 -d --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,xim,kimpanel,notificationitem,notifications,clipboard >/dev/null 2>&1
+  fcitx5 --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,xim,kimpanel,notificationitem,notifications,clipboard >/dev/null 2>&1 &
+  pids+=($!)
   for _ in $(seq 200); do
     [ "$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 2>/dev/null | grep -c true)" = 1 ] && break
     sleep 0.05
   done
-  pids+=($(pgrep -x fcitx5 | head -1))
   pinyin="Pinyin"
 fi
 
