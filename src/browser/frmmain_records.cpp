@@ -114,6 +114,9 @@ void TfrmMain::FitPicture() {
     TPicShow* pane = ui->PicShow;
     pane->SetStretch(true);
     pane->SetAutoSize(false);
+    // No photograph yet (only the background shows): there is nothing to fit, and a 0 x 0 pane
+    // would hide the background until a drug is shown.
+    if (pane->Picture()->Empty()) return;
     const float r = ZoomReduction();
     const QSize fitted = ZoomedSize(pane->Picture()->Width(), pane->Picture()->Height(), r);
     // The top-left corner stays where it is.

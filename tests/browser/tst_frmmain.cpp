@@ -443,6 +443,26 @@ private Q_SLOTS:
         QVERIFY(!pane->Busy());
     }
 
+    // Before any drug is shown the pane holds only its background: ticking the box must not shrink
+    // it to nothing (it would stay gone, as switching AutoSize back on has no photograph to size to).
+    void zoomBeforeAnyDrug() {
+        ShowActive();
+        TPicShow* pane = frm->PicShow();
+        QVERIFY(pane->Picture()->Empty());
+        const QSize design = pane->size();
+        TXP_CheckBox* box = Child<TXP_CheckBox>("chkZoom");
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->Checked());
+        QCOMPARE(pane->size(), design);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(pane->size(), design);
+        // A drug shown afterwards is fitted as usual.
+        box->SetChecked(true);
+        frm->btnFirstClick();
+        frm->btnNextClick(); // 黄芪, 640 x 480
+        QCOMPARE(pane->size(), QSize(320, 240));
+    }
+
     void zoomReductionIsSinglePrecision() {
         frm->PicShow()->Picture()->SetGraphic(
             std::make_unique<TBitmap>(QImage(330, 200, QImage::Format_RGB32)));
