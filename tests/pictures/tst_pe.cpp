@@ -13,6 +13,13 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 using TItems = QList<QPair<QString, QByteArray>>;
 
@@ -251,6 +258,27 @@ private Q_SLOTS:
     }
 
     void missingFileIsEmptyHandle() { QVERIFY(!TResourceModule::Load(tmp.filePath("nothing-here.dll"))); }
+
+    // A pipe in a library's place is no module, and must not wait for a writer: start-up would hang.
+    void pipeIsEmptyHandle() {
+        const QString path = tmp.filePath("pipe.dll");
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        // Should the load wait, this opens the pipe's other end after a while so the test ends.
+        std::atomic<bool> done{false}, rescued{false};
+        std::thread rescuer([&] {
+            for (int i = 0; i < 500 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done) return;
+            rescued = true;
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            if (fd >= 0) ::close(fd);
+        });
+        const bool loaded = TResourceModule::Load(path) != nullptr;
+        done = true;
+        rescuer.join();
+        QVERIFY(!rescued);
+        QVERIFY(!loaded);
+    }
 
     // Damage inside the resource directory hides what it touches and nothing else.
     void damagedDirectories_data() {

@@ -1,6 +1,7 @@
 #include "platform/pe/resourcemodule.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QtEndian>
 #include <cstring>
@@ -206,6 +207,8 @@ private:
 TResourceModule::~TResourceModule() = default;
 
 std::unique_ptr<TResourceModule> TResourceModule::Load(const QString& path) {
+    // Only a regular file can be a module; opening a pipe would wait for a writer that never comes.
+    if (!QFileInfo(path).isFile()) return nullptr;
     std::unique_ptr<TResourceModule> m(new TResourceModule);
     m->FFile = std::make_unique<QFile>(path);
     if (!m->FFile->open(QIODevice::ReadOnly)) return nullptr;
