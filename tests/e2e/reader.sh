@@ -9,7 +9,7 @@ source "$here/session.sh"
 session_start "$1" "$2" "$3"
 
 # Steps whose features are still being built are listed here and skipped until they land.
-pending=" ${KESTROVA_E2E_PENDING-pages viewer} "
+pending=" ${KESTROVA_E2E_PENDING-} "
 is_pending() { case "$pending" in *" $1 "*) echo "skip $1 (not built yet)"; return 0;; esac; return 1; }
 
 white="245 245 245"
@@ -42,7 +42,7 @@ check "zoom box checked" zoom 607 86 10 10 190 221 188 24
 if ! is_pending pages; then
   # 文字注释: the page in the text pane on the colour of Color.ini.
   click 718 116
-  await "文字注释: the page on its mauve background" annotation 670 455 8 8 246 238 220 10 30
+  await "文字注释: the page on the colour of Color.ini" annotation 600 440 10 10 246 238 220 10 30
 fi
 
 if ! is_pending viewer; then
@@ -55,8 +55,11 @@ if ! is_pending viewer; then
   move 2 300; sleep 0.3; move 3 320; sleep 1; shot strip1
   differs "the tree strip widens under the mouse" strip0 strip1 20 200 200 200
   move 400 300; sleep 0.5
+  # The last drug is shown, so the step back is the one that moves.
+  click 390 53; sleep 2; shot viewer-previous
+  differs "上篇 loads the previous drug's page" strip1 viewer-previous 300 100 400 300
   click 470 53; sleep 2; shot viewer-next
-  differs "下篇 loads the next page" strip1 viewer-next 300 200 400 300
+  differs "下篇 loads the next one's again" viewer-previous viewer-next 300 100 400 300
   click 630 53
   await "返回 brings the browser window back" returned 390 580 10 10 12 27 24 16 20
 fi
