@@ -19,14 +19,34 @@ session_start() {
          XDG_RUNTIME_DIR="$work/tmp" TMPDIR="$work/tmp"
   unset QT_QPA_PLATFORM
   export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging"
-  for n in $(shuf -i 100-900 -n 40); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
+  # A display of our own: several runs may start at once, so a server that did not come up is
+  # tried again on another number.
+  local n tries
+  for tries in 1 2 3 4 5; do
+    for n in $(shuf -i 100-900 -n 40); do
+      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
+    done
+    Xvfb ":$dnum" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    export DISPLAY=":$dnum"
+    for _ in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break 2; kill -0 $xvfb 2>/dev/null || break; sleep 0.1; done
+    kill $xvfb 2>/dev/null
   done
-  Xvfb ":$dnum" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
   trap 'kill $xvfb 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
-  export DISPLAY=":$dnum"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  # With E2E_SOUND=1 a sound server with a null sink stands in for a desktop's sound device; it keeps
+  # its own files outside the program's folders.
+  if [ "${E2E_SOUND:-0}" = 1 ]; then
+    mkdir -p "$work/pulse/run"; chmod 700 "$work/pulse/run"
+    HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse/run" XDG_CONFIG_HOME="$work/pulse" \
+      pulseaudio --daemonize=no --exit-idle-time=-1 -n --load="module-null-sink sink_name=nullsink" \
+      --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
+      >"$work/pulse.log" 2>&1 &
+    pulse=$!
+    for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
+    # As on a desktop, the client finds the server's cookie (libpulse would otherwise make one in HOME).
+    export PULSE_SERVER="unix:$work/pulse/native" PULSE_COOKIE="$work/pulse/pulse/cookie"
+  fi
+  trap 'kill $xvfb ${pulse:-} 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
   before=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
   # A desktop session has a session bus; without one libdbus would autolaunch one into HOME.
   (cd "$disc" && exec dbus-run-session -- "$prog" >"$work/stdout.log" 2>"$work/stderr.log") &
@@ -106,11 +126,14 @@ await() {
   fails=$((fails + 1)); return 1
 }
 
-# A message box is a small top-level window titled Kestrova (the full-screen ones are 1024 wide).
+# A message box is a visible top-level window with a title that is not full-screen: the program's
+# own boxes are captioned Kestrova, the media service's its own.
 box_count() {
-  local n=0 w
-  for w in $(xdotool search --onlyvisible --name '^Kestrova$' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 1024x768' || n=$((n + 1))
+  local n=0 w g
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    g=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+    set -- $g
+    [ -n "${1:-}" ] && [ "$1" -ge 100 ] && [ "$1" -lt 1024 ] && n=$((n + 1))
   done
   echo $n
 }
