@@ -1,5 +1,6 @@
 // The content's GBK text files: lines as the toolkit read them, and its error for a file that
 // cannot be opened.
+#include "fiforescue.h"
 #include "platform/controls/exception.h"
 #include "platform/fs/textfile.h"
 
@@ -62,6 +63,21 @@ private Q_SLOTS:
         } catch (const EFOpenError& e) {
             QCOMPARE(e.Message(), QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
         }
+    }
+
+    // A pipe in the text's place is reported like any file that cannot be opened, without waiting.
+    void pipe() {
+        const QString path = dir.filePath(QStringLiteral("pipe.txt"));
+        TFifoRescue fifo(path);
+        QVERIFY(fifo.Made());
+        QString message;
+        try {
+            LoadStringsFromFile(path);
+        } catch (const EFOpenError& e) {
+            message = e.Message();
+        }
+        QVERIFY(!fifo.Finish());
+        QCOMPARE(message, QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path));
     }
 };
 

@@ -13,7 +13,10 @@ QStringList LoadStringsFromFile(const QString& path) {
             QStringLiteral("Cannot open file \"%1\". %2").arg(QFileInfo(path).absoluteFilePath(), reason));
     };
     // A folder opens on Linux but is no file; say so as the toolkit's platform did.
-    if (QFileInfo(path).isDir()) fail(QStringLiteral("Is a directory"));
+    const QFileInfo info(path);
+    if (info.isDir()) fail(QStringLiteral("Is a directory"));
+    // A pipe or a device would make the read wait, or never end.
+    if (info.exists() && !info.isFile()) fail(QStringLiteral("Not a regular file"));
     if (!file.open(QIODevice::ReadOnly)) fail(file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) fail(file.errorString());
