@@ -1,5 +1,6 @@
 // INI integer rules, the integer conversion the routing rule shares, and content lookup by name
 // without regard to case.
+#include "fiforescue.h"
 #include "platform/controls/exception.h"
 #include "platform/fs/contentpath.h"
 #include "platform/ini/inifile.h"
@@ -59,7 +60,8 @@ private Q_SLOTS:
         const QString path = dir.filePath("Color.ini");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("; comment\r\n[html backgroundcolor]\r\n r = 300 \r\nG=0x10\r\nB=abc\r\nr=5\r\n[Other]\r\nR=1\r\n");
+        f.write("; comment\r\n[html backgroundcolor]\r\n r = 300 "
+                "\r\nG=0x10\r\nB=abc\r\nr=5\r\n[Other]\r\nR=1\r\n");
         f.close();
         TIniFile ini(path);
         QCOMPARE(ini.ReadInteger("HTML BackgroundColor", "R", 224), 300);
@@ -69,6 +71,12 @@ private Q_SLOTS:
         QCOMPARE(ini.ReadInteger("Other", "R", 9), 1);
         TIniFile missing(dir.filePath("none.ini"));
         QCOMPARE(missing.ReadInteger("HTML BackgroundColor", "R", 224), 224);
+        // A pipe in the settings file's place is no settings file; reading it must not wait.
+        TFifoRescue pipe(dir.filePath("pipe.ini"));
+        QVERIFY(pipe.Made());
+        TIniFile piped(dir.filePath("pipe.ini"));
+        QVERIFY(!pipe.Finish());
+        QCOMPARE(piped.ReadInteger("HTML BackgroundColor", "R", 224), 224);
     }
     void contentLookup() {
         QTemporaryDir dir;

@@ -3,9 +3,12 @@
 #include "platform/ini/strtoint.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 TIniFile::TIniFile(const QString& fileName) {
+    // Only a regular file is read: a pipe would make the read wait for a writer.
+    if (!QFileInfo(fileName).isFile()) return;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) return;
     // A settings file is small; anything huge is not one of ours.
@@ -25,7 +28,8 @@ TIniFile::TIniFile(const QString& fileName) {
         if (eq <= 0) continue;
         const QString key = section + u'\n' + line.left(eq).trimmed().toString().toLower();
         QString value = line.mid(eq + 1).trimmed().toString();
-        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+            value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         if (!FValues.contains(key)) FValues.insert(key, value);
     }
