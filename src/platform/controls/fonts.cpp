@@ -1,6 +1,7 @@
 #include "platform/controls/fonts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdlib>
 
@@ -17,10 +18,17 @@ struct Substitution {
 
 void PrepareFontConfiguration() {
     if (qEnvironmentVariableIsSet("FONTCONFIG_FILE")) return;
-    const char* candidates[] = {KESTROVA_DATA_INSTALL_DIR "/fonts.conf", KESTROVA_BUILD_SOURCE_DIR "/data/fonts.conf"};
-    for (const char* path : candidates) {
-        if (QFile::exists(QString::fromUtf8(path))) {
-            qputenv("FONTCONFIG_FILE", path);
+    // The application object does not exist yet: the program's own path comes from the kernel. An
+    // install under any prefix finds its share folder next to its bin folder.
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    QStringList candidates;
+    if (!self.isEmpty())
+        candidates << QFileInfo(self).absolutePath() + QStringLiteral("/../share/kestrova/fonts.conf");
+    candidates << QStringLiteral(KESTROVA_DATA_INSTALL_DIR "/fonts.conf")
+               << QStringLiteral(KESTROVA_BUILD_SOURCE_DIR "/data/fonts.conf");
+    for (const QString& path : candidates) {
+        if (QFileInfo(path).isFile()) {
+            qputenv("FONTCONFIG_FILE", QFile::encodeName(QFileInfo(path).absoluteFilePath()));
             return;
         }
     }

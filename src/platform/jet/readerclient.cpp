@@ -167,7 +167,11 @@ void RequireFile(const QString& file) {
 QString ReaderProgram() {
     QStringList dirs;
     dirs << qEnvironmentVariable("KESTROVA_LIBEXEC_DIR");
-    if (QCoreApplication::instance()) dirs << QCoreApplication::applicationDirPath();
+    // Beside the program (the build tree), then where an install put it relative to the program, so
+    // an installed copy under any prefix uses its own helper.
+    if (QCoreApplication::instance())
+        dirs << QCoreApplication::applicationDirPath()
+             << QCoreApplication::applicationDirPath() + QStringLiteral("/../libexec/kestrova");
     dirs << QStringLiteral(KESTROVA_LIBEXEC_INSTALL_DIR) << QStringLiteral(KESTROVA_BUILD_BIN_DIR);
     for (const QString& d : dirs) {
         const QString p = Candidate(d);
