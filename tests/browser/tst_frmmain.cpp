@@ -299,6 +299,26 @@ private Q_SLOTS:
         QCOMPARE(facility.Chimes(), 2);
     }
 
+    // As in the original tree, only the left button selects: a right or middle click on another leaf
+    // leaves the selection with the drug on show, so the text buttons still load that drug's page.
+    void otherButtonsDoNotSelect_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("right") << Qt::RightButton;
+        QTest::newRow("middle") << Qt::MiddleButton;
+    }
+    void otherButtonsDoNotSelect() {
+        QFETCH(Qt::MouseButton, button);
+        ShowActive();
+        ClickNode(2); // 人参
+        QTreeWidget* tree = frm->TreeView1();
+        const QRect r = tree->visualItemRect(Node(3));
+        QTest::mouseClick(tree->viewport(), button, {}, r.center());
+        QTest::mouseDClick(tree->viewport(), button, {}, r.center());
+        QCOMPARE(SelectedNode(tree), Node(2));
+        QCOMPARE(facility.Chimes(), 1);
+        QCOMPARE(Caption(), QStringLiteral("根茎类--根类--人参"));
+    }
+
     void categoryClickChangesNothing_data() {
         QTest::addColumn<int>("node");
         QTest::newRow("major category") << 0;
