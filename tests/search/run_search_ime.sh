@@ -23,54 +23,15 @@ xvfb=$!
 export DISPLAY=":$dnum"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 
-exec dbus-run-session -- bash -s "$fw" "$probe" "$work" "$xvfb" <<'INNER'
-fw=$1 probe=$2 work=$3 xvfb=$4
+exec dbus-run-session -- bash -s "$fw" "$probe" "$work" "$xvfb" "$(dirname "$(realpath "$0")")/../ime/frameworks.sh" <<'INNER'
+fw=$1 probe=$2 work=$3 xvfb=$4 frameworks=$5
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; }
 trap cleanup EXIT
 dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR GSETTINGS_BACKEND >/dev/null 2>&1
 
-if [ "$fw" = ibus ]; then
-  export QT_IM_MODULE=ibus
-  # In the background rather than --daemonize: its pid is then known for certain (other runs may have
-  # daemons of their own), and daemonizing needs a /dev/null that is a device.
-  ibus-daemon --replace --panel=disable --emoji-extension=disable >"$work/framework.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 200); do ibus list-engine >/dev/null 2>&1 && break; sleep 0.05; done
-  pinyin="Intelligent Pinyin"
-else
-  export QT_IM_MODULE=fcitx
-  mkdir -p "$XDG_CONFIG_HOME/fcitx5"
-  cat > "$XDG_CONFIG_HOME/fcitx5/profile" <<P
-[Groups/0]
-Name=Default
-Default Layout=us
-DefaultIM=keyboard-us
-
-[Groups/0/Items/0]
-Name=keyboard-us
-Layout=
-
-[Groups/0/Items/1]
-Name=pinyin
-Layout=
-
-[Groups/0/Items/2]
-Name=wbx
-Layout=
-
-[GroupOrder]
-0=Default
-P
-  fcitx5 --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,xim,kimpanel,notificationitem,notifications,clipboard \
-    >"$work/framework.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 200); do
-    [ "$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 2>/dev/null | grep -c true)" = 1 ] && break
-    sleep 0.05
-  done
-  pinyin="Pinyin"
-fi
+. "$frameworks"
+start_framework "$fw" "$work/framework.log"
 
 out="$work/out.txt"
 "$probe" > "$out" 2>"$work/err.txt" &
