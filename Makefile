@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DISC ?= $(BUILD)/disc
 
-.PHONY: deps build run test clean
+.PHONY: deps build run test bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -19,6 +19,10 @@ run: build
 
 test: build
 	scripts/test.sh $(BUILD)
+
+# Every benchmark and the whole program's start-up and memory, in one table of ratios and goals.
+bench: build
+	scripts/bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,5 +1,51 @@
 #!/usr/bin/env bash
-# Runs every test through CTest.
+# What CI runs (`make test`): the whole suite in the build tree; the suite again in a second tree
+# built with AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target for its time in a
+# clang fuzzing build.
+#   scripts/test.sh BUILD   (FUZZ_SECONDS per target, default 60; KESTROVA_TEST_SANITIZE=0 or
+#                            KESTROVA_TEST_FUZZ=0 leave out a phase when working locally)
 set -euo pipefail
 build=$1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900
+src=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+fuzz_secs=${FUZZ_SECONDS:-60}
+phase() { echo; echo "=== $* ($(date +%T))"; }
+
+phase "test suite in $build"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
+
+if [ "${KESTROVA_TEST_SANITIZE:-1}" = 1 ]; then
+  asan="$build-asan"
+  phase "test suite under ASan and UBSan in $asan"
+  [ -f "$asan/CMakeCache.txt" ] || cmake -S "$src" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTROVA_SANITIZE=ON -DKESTROVA_BENCH=OFF >/dev/null
+  cmake --build "$asan" -j "$jobs"
+  # Left out here: the fuzz label's test builds and runs its own sanitized fuzzers, and the e2e label
+  # runs the whole program at a reader's pace under Xvfb, which the first tree already does; in both
+  # a second run would only double the longest phase. The web engine's own sized deletes do not
+  # match its allocations (inside libQt6WebEngineCore), so that one check is off.
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -LE 'fuzz|e2e'
+fi
+
+if [ "${KESTROVA_TEST_FUZZ:-1}" = 1 ]; then
+  fuzz="$build-fuzz"
+  phase "fuzz targets, ${fuzz_secs}s each, in $fuzz"
+  [ -f "$fuzz/CMakeCache.txt" ] || CC=clang CXX=clang++ cmake -S "$src" -B "$fuzz" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_FUZZ=ON -DKESTROVA_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
+  # The picture fuzzers have their own short run in the suite (fuzz_pictures_short).
+  targets=$(cd "$src/fuzz" && grep -ho '^[a-z_]*fuzzer(fuzz_[a-z_]*\|^add_executable(fuzz_[a-z_]*' */CMakeLists.txt |
+            sed 's/.*(//' | grep -v -E '^fuzz_(module|jpeg)$')
+  cmake --build "$fuzz" -j "$jobs" --target $targets
+  mkdir -p "$fuzz/artifacts"
+  for t in $targets; do
+    mkdir -p "$fuzz/corpus/$t"
+    if ! "$fuzz/bin/$t" -max_total_time="$fuzz_secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+         -artifact_prefix="$fuzz/artifacts/$t-" "$fuzz/corpus/$t" >"$fuzz/$t.log" 2>&1; then
+      tail -40 "$fuzz/$t.log"; echo "FAIL: $t found a problem"; exit 1
+    fi
+    echo "$t: $(grep -E '^stat::number_of_executed_units' "$fuzz/$t.log" | awk '{print $2}') runs"
+  done
+fi
+phase "all green"

@@ -49,7 +49,7 @@ session_start() {
   trap 'kill $xvfb ${pulse:-} 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
   before=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
   # A desktop session has a session bus; without one libdbus would autolaunch one into HOME.
-  (cd "$disc" && exec dbus-run-session -- "$prog" >"$work/stdout.log" 2>"$work/stderr.log") &
+  (cd "$disc" && exec dbus-run-session -- "$prog" ${E2E_ARGS:-} >"$work/stdout.log" 2>"$work/stderr.log") &
   pid=$!
   t0=$(date +%s)
 }
