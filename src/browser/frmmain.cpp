@@ -9,7 +9,6 @@
 #include "ui_frmmain.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 
 TfrmMain* frmMain = nullptr;
 const char* const MainMusicAlias = "kestrovamain";
@@ -26,8 +25,6 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
     // The image control reports no mouse moves of its own; the window watches them for it.
     ui->bgImage->setMouseTracking(true);
     ui->bgImage->installEventFilter(this);
-    // Only the left button selects in the tree; the window watches the other buttons to drop them.
-    ui->TreeView1->viewport()->installEventFilter(this);
     // Input-method settings of the search boxes, which a form file cannot carry: the Latin-name and
     // stroke boxes take letters and digits straight from the keyboard.
     ui->txtld->SetImeName(QStringLiteral("中文 (简体) - 五笔加加"));
@@ -207,12 +204,5 @@ void TfrmMain::bgImageMouseMove() {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->bgImage && event->type() == QEvent::MouseMove) bgImageMouseMove();
-    // A right or middle click would select a leaf without showing it, leaving the tree out of step
-    // with the drug on show (and the text buttons loading another drug's page).
-    if (watched == ui->TreeView1->viewport() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
-         event->type() == QEvent::MouseButtonDblClick) &&
-        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-        return true;
     return TForm::eventFilter(watched, event);
 }

@@ -39,6 +39,27 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{"click", "up on leaf"}));
     }
 
+    void onlyTheLeftButtonSelects() {
+        TTreeView tree;
+        tree.setHeaderHidden(true);
+        tree.resize(200, 200);
+        auto* first = new QTreeWidgetItem(&tree, {QStringLiteral("人参")});
+        auto* second = new QTreeWidgetItem(&tree, {QStringLiteral("三七")});
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(first).center());
+        QSignalSpy clicks(&tree, &QTreeWidget::itemClicked);
+        QSignalSpy ups(&tree, &TTreeView::OnMouseUp);
+        for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+            QTest::mouseClick(tree.viewport(), b, {}, tree.visualItemRect(second).center());
+            QTest::mouseDClick(tree.viewport(), b, {}, tree.visualItemRect(second).center());
+        }
+        QCOMPARE(tree.currentItem(), first);
+        QVERIFY(first->isSelected() && !second->isSelected());
+        QCOMPARE(clicks.size(), 0);
+        QVERIFY(ups.size() >= 2); // the release is still reported
+    }
+
     void narrowTreeCoveredByItsScrollBar() {
         TTreeView tree;
         tree.setHeaderHidden(true);

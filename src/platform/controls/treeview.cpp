@@ -19,8 +19,26 @@ void TTreeView::mouseMoveEvent(QMouseEvent* event) {
                        viewport()->mapTo(this, event->position().toPoint()));
 }
 
+// Only the left button selects and clicks, as in the original control: a right or middle click
+// that selected a leaf without showing it would put the tree out of step with the drug on show.
+void TTreeView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void TTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
 void TTreeView::mouseReleaseEvent(QMouseEvent* event) {
-    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) QTreeWidget::mouseReleaseEvent(event);
     Q_EMIT OnMouseUp(event->button(), event->modifiers(),
                      viewport()->mapTo(this, event->position().toPoint()));
 }

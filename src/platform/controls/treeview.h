@@ -1,7 +1,8 @@
 #pragma once
 // The tree view with the mouse events of the original control: OnMouseMove for every move over the
 // tree (no button needed) and OnMouseUp when a button is released over it, each raised after the tree
-// itself has handled the event, so a click's selection and OnClick come first.
+// itself has handled the event, so a click's selection and OnClick come first. Only the left button
+// selects.
 //
 // A tree squeezed to a few pixels may be covered entirely by its scroll bar; moves and releases over
 // the scroll bars count as over the tree, or such a strip could never be touched.
@@ -25,6 +26,8 @@ Q_SIGNALS:
     void OnMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
