@@ -3,7 +3,7 @@
 # and the whole program's start-up and memory measured under Xvfb (scripts/measure-process.sh).
 #   scripts/bench.sh BUILD    (the raw results stay in BUILD/bench-results/)
 set -uo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
 out="$build/bench-results"
 [ "${BENCH_REUSE:-0}" = 1 ] || cmake --build "$build" -j "$(nproc)" >/dev/null || exit 1
