@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -141,17 +142,28 @@ void TWebBrowser::FrameLoaded(int generation, const QUrl& url, bool top) {
 }
 
 void TWebBrowser::PageLoadFinished(bool ok) {
+    if (!FBusy) return;
     // A document that could not be opened shows the engine's error page, which runs no script of
-    // ours: the load still ends here.
-    if (!ok && FBusy) {
-        const int generation = FGeneration;
+    // ours: the load ends here.
+    if (!ok) {
         FBusy = false;
         if (!FTopCompleted) {
             FTopCompleted = true;
             Q_EMIT OnDocumentComplete(this, FTarget);
         }
-        Q_UNUSED(generation);
+        return;
     }
+    // The page's own report normally arrives around now. On a slow run its document may have been
+    // created before the navigation's tag reached it, and the report would be dropped as stale: the
+    // finished load then completes the page itself, a moment later, so the usual order (frames, then
+    // the page) is kept when the report does come.
+    const int generation = FGeneration;
+    QTimer::singleShot(500, this, [this, generation] {
+        if (generation != FGeneration || FTopCompleted) return;
+        FTopCompleted = true;
+        FBusy = false;
+        Q_EMIT OnDocumentComplete(this, FTarget);
+    });
 }
 
 void TWebDocument::SetbgColor(qint32 value) {
