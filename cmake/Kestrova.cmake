@@ -14,6 +14,24 @@ endif()
 
 set(KESTROVA_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
+# The platform layer (src/platform/) sits below the system (src/app, browser, data, media, screens,
+# viewer) and never reaches up. Its libraries see src/ only through a link that holds platform/ and
+# nothing else, so an #include of system code from a platform library does not compile.
+set(KESTROVA_PLATFORM_INCLUDE_DIR ${CMAKE_BINARY_DIR}/platform-include)
+file(MAKE_DIRECTORY ${KESTROVA_PLATFORM_INCLUDE_DIR})
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/platform ${KESTROVA_PLATFORM_INCLUDE_DIR}/platform SYMBOLIC)
+
+# kestrova_platform_library(NAME SOURCES ... [LIBS ...])
+# One piece of the platform layer: a static library of the sources listed, linked with what it
+# uses (LIBS: Qt modules, system packages and the platform libraries below it).
+function(kestrova_platform_library)
+  cmake_parse_arguments(L "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${L_NAME} STATIC ${L_SOURCES})
+  target_include_directories(${L_NAME} PUBLIC ${KESTROVA_PLATFORM_INCLUDE_DIR})
+  target_compile_options(${L_NAME} PRIVATE ${KESTROVA_WARNINGS})
+  target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
+endfunction()
+
 # Every folder below tests/, bench/, fuzz/ with a CMakeLists.txt of its own is added.
 function(kestrova_add_subfolders dir)
   file(GLOB children LIST_DIRECTORIES true "${dir}/*")
@@ -31,7 +49,7 @@ endfunction()
 function(kestrova_test)
   cmake_parse_arguments(T "NO_OFFSCREEN" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE kestrova_core kestrova_kit Qt6::Test ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE kestrova_kit Qt6::Test ${T_LIBS})
   target_compile_options(${T_NAME} PRIVATE ${KESTROVA_WARNINGS})
   target_compile_definitions(${T_NAME} PRIVATE
     KESTROVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTROVA_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -34,18 +34,9 @@ if [ "${KESTROVA_TEST_FUZZ:-1}" = 1 ]; then
   phase "fuzz targets, ${fuzz_secs}s each, in $fuzz"
   [ -f "$fuzz/CMakeCache.txt" ] || CC=clang CXX=clang++ cmake -S "$src" -B "$fuzz" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_FUZZ=ON -DKESTROVA_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
+  cmake "$fuzz" -DKESTROVA_FUZZ_SECONDS="$fuzz_secs" >/dev/null
+  cmake --build "$fuzz" -j "$jobs" --target fuzzers
   # The picture fuzzers have their own short run in the suite (fuzz_pictures_short).
-  targets=$(cd "$src/fuzz" && grep -ho '^[a-z_]*fuzzer(fuzz_[a-z_]*\|^add_executable(fuzz_[a-z_]*' */CMakeLists.txt |
-            sed 's/.*(//' | grep -v -E '^fuzz_(module|jpeg)$')
-  cmake --build "$fuzz" -j "$jobs" --target $targets
-  mkdir -p "$fuzz/artifacts"
-  for t in $targets; do
-    mkdir -p "$fuzz/corpus/$t"
-    if ! "$fuzz/bin/$t" -max_total_time="$fuzz_secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-         -artifact_prefix="$fuzz/artifacts/$t-" "$fuzz/corpus/$t" >"$fuzz/$t.log" 2>&1; then
-      tail -40 "$fuzz/$t.log"; echo "FAIL: $t found a problem"; exit 1
-    fi
-    echo "$t: $(grep -E '^stat::number_of_executed_units' "$fuzz/$t.log" | awk '{print $2}') runs"
-  done
+  ctest --test-dir "$fuzz" --output-on-failure -j "$jobs" -L fuzz -LE fuzz_short
 fi
 phase "all green"

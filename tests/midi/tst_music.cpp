@@ -122,11 +122,7 @@ private Q_SLOTS:
 
     void sampleDiscMusic() {
         QTemporaryDir out;
-        const auto& commands = DiscCommands();
-        const auto music = std::find_if(commands.begin(), commands.end(),
-                                        [](const TDiscCommand& c) { return QByteArray(c.Name) == "music"; });
-        QVERIFY(music != commands.end());
-        QCOMPARE(music->Run({out.path()}), 0);
+        QCOMPARE(MusicCommand({out.path()}), 0);
 
         for (const char* name : {"first.mid", "Splash.mid", "main.mid", "end.mid"}) {
             QFile f(out.filePath(name));
@@ -186,10 +182,7 @@ private Q_SLOTS:
 
     void missingScores() {
         QTemporaryDir out, empty;
-        const auto& commands = DiscCommands();
-        const auto music = std::find_if(commands.begin(), commands.end(),
-                                        [](const TDiscCommand& c) { return QByteArray(c.Name) == "music"; });
-        QVERIFY_THROWS_EXCEPTION(Exception, music->Run({out.path(), empty.path()}));
+        QVERIFY_THROWS_EXCEPTION(Exception, MusicCommand({out.path(), empty.path()}));
     }
 };
 

@@ -177,14 +177,9 @@ private:
 
 private Q_SLOTS:
     void contactSheetCommand() {
-        const auto& commands = DiscCommands();
-        const auto it = std::find_if(commands.begin(), commands.end(), [](const TDiscCommand& c) {
-            return QLatin1String(c.Name) == "transitions";
-        });
-        QVERIFY(it != commands.end());
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("sheet.png"));
-        QCOMPARE(it->Run({out}), 0);
+        QCOMPARE(TransitionsCommand({out}), 0);
         const QImage sheet(out);
         // Two columns of 61 styles, each a row of six frames under its label.
         QVERIFY(sheet.width() > 1500 && sheet.height() > 61 * 140);
@@ -192,7 +187,7 @@ private Q_SLOTS:
         // The sample pictures differ everywhere they are compared.
         const QImage a = SampleLandscape(80, 60), b = SamplePortrait(80, 60);
         QVERIFY(a != b);
-        QVERIFY_THROWS_EXCEPTION(Exception, it->Run({}));
+        QVERIFY_THROWS_EXCEPTION(Exception, TransitionsCommand({}));
     }
 
     void maskLevelsSpreadOverTheTransition() {

@@ -14,7 +14,9 @@ void Save(const QImage& image, const QString& path) {
     if (!image.save(path, "PNG")) throw Exception(QStringLiteral("cannot write %1").arg(path));
 }
 
-int Run(const QStringList& args) {
+} // namespace
+
+int ArtCommand(const QStringList& args) {
     if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc art SOURCE OUTDIR"));
     const TDiscSource source = ReadDiscSource(args[0]);
     const QString out = args[1];
@@ -28,7 +30,3 @@ int Run(const QStringList& args) {
                 out.toUtf8().constData());
     return 0;
 }
-
-const TDiscCommandRegistrar reg({"art", "art SOURCE OUTDIR", "draw the pictures of a source as PNG files",
-                                 Run});
-} // namespace

@@ -33,18 +33,11 @@ QByteArray ViewerBannerJpeg() {
     return EncodeJpeg(DrawViewerBanner(), options);
 }
 
-namespace {
-const TDiscCommandRegistrar reg({"banner", "banner FILE",
-                                 "writes the document viewer's banner picture (JPEG)",
-                                 [](const QStringList& args) {
-                                     if (args.size() != 1)
-                                         throw Exception(QStringLiteral("usage: banner FILE"));
-                                     QFile f(args[0]);
-                                     if (!f.open(QIODevice::WriteOnly))
-                                         throw Exception(QStringLiteral("cannot write %1").arg(args[0]));
-                                     const QByteArray bytes = ViewerBannerJpeg();
-                                     if (f.write(bytes) != bytes.size())
-                                         throw Exception(QStringLiteral("cannot write %1").arg(args[0]));
-                                     return 0;
-                                 }});
-} // namespace
+int BannerCommand(const QStringList& args) {
+    if (args.size() != 1) throw Exception(QStringLiteral("usage: banner FILE"));
+    QFile f(args[0]);
+    if (!f.open(QIODevice::WriteOnly)) throw Exception(QStringLiteral("cannot write %1").arg(args[0]));
+    const QByteArray bytes = ViewerBannerJpeg();
+    if (f.write(bytes) != bytes.size()) throw Exception(QStringLiteral("cannot write %1").arg(args[0]));
+    return 0;
+}

@@ -55,28 +55,22 @@ void WriteCurrentSet(TADOQuery& q) {
     std::fflush(stdout);
 }
 
-const TDiscCommandRegistrar catalogueCommand({"catalogue", "catalogue DIR",
-                                              "the catalogue of the disc in DIR as CSV (UTF-8, id order)",
-                                              [](const QStringList& args) {
-                                                  if (args.size() != 1)
-                                                      throw Exception("usage: catalogue DIR");
-                                                  TDataMod dm;
-                                                  OpenCatalogue(dm, args[0]);
-                                                  WriteCurrentSet(*dm.qryYM);
-                                                  return 0;
-                                              }});
-
-const TDiscCommandRegistrar filterCommand({"filter", "filter DIR EXPRESSION",
-                                           "the catalogue rows that pass a filter expression, as CSV",
-                                           [](const QStringList& args) {
-                                               if (args.size() != 2)
-                                                   throw Exception("usage: filter DIR EXPRESSION");
-                                               TDataMod dm;
-                                               OpenCatalogue(dm, args[0]);
-                                               dm.qryYM->SetFilter(args[1]);
-                                               dm.qryYM->SetFiltered(true);
-                                               WriteCurrentSet(*dm.qryYM);
-                                               return 0;
-                                           }});
-
 } // namespace
+
+int CatalogueCommand(const QStringList& args) {
+    if (args.size() != 1) throw Exception("usage: catalogue DIR");
+    TDataMod dm;
+    OpenCatalogue(dm, args[0]);
+    WriteCurrentSet(*dm.qryYM);
+    return 0;
+}
+
+int FilterCommand(const QStringList& args) {
+    if (args.size() != 2) throw Exception("usage: filter DIR EXPRESSION");
+    TDataMod dm;
+    OpenCatalogue(dm, args[0]);
+    dm.qryYM->SetFilter(args[1]);
+    dm.qryYM->SetFiltered(true);
+    WriteCurrentSet(*dm.qryYM);
+    return 0;
+}

@@ -362,8 +362,7 @@ TBuildReport BuildDisc(const QString& sourceDir, const QString& outDir) {
     return report;
 }
 
-namespace {
-int Build(const QStringList& args) {
+int BuildCommand(const QStringList& args) {
     if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc build SOURCE OUT"));
     const TBuildReport r = BuildDisc(args[0], args[1]);
     for (const QString& w : r.Warnings)
@@ -372,6 +371,3 @@ int Build(const QStringList& args) {
                 r.Pictures, r.Drawn, r.Pages);
     return 0;
 }
-
-const TDiscCommandRegistrar reg({"build", "build SOURCE OUT", "build a disc folder from its sources", Build});
-} // namespace

@@ -296,17 +296,15 @@ private:
     QStringList FFindings;
 };
 
-int Check(const QStringList& args) {
+} // namespace
+
+int CheckCommand(const QStringList& args) {
     if (args.size() != 1) throw Exception(QStringLiteral("usage: kestrova-disc check DIR"));
     const QStringList findings = CheckDisc(args[0]);
     for (const QString& f : findings)
         std::printf("%s\n", f.toUtf8().constData());
     return findings.isEmpty() ? 0 : 1;
 }
-
-const TDiscCommandRegistrar reg({"check", "check DIR", "report what on a disc the program would trip over",
-                                 Check});
-} // namespace
 
 QStringList CheckDisc(const QString& dir) {
     return TChecker(dir).Run();

@@ -16,7 +16,9 @@ void RequireDisc(const QString& dir) {
     if (!QFileInfo(dir).isDir()) throw Exception(QStringLiteral("%1 is not a folder").arg(dir));
 }
 
-int ListPictures(const QStringList& args) {
+} // namespace
+
+int PicturesCommand(const QStringList& args) {
     if (args.size() != 1) throw Exception(QStringLiteral("usage: pictures DIR"));
     RequireDisc(args[0]);
     OpenPictureLibraries(QDir(args[0]).absolutePath());
@@ -47,7 +49,7 @@ int ListPictures(const QStringList& args) {
     return 0;
 }
 
-int ExtractPicture(const QStringList& args) {
+int PictureCommand(const QStringList& args) {
     if (args.size() != 2) throw Exception(QStringLiteral("usage: picture DIR NAME"));
     RequireDisc(args[0]);
     const QString& name = args[1];
@@ -63,11 +65,3 @@ int ExtractPicture(const QStringList& args) {
         throw Exception(QStringLiteral("Cannot write to standard output"));
     return 0;
 }
-
-TDiscCommandRegistrar
-    list({"pictures", "pictures DIR",
-          "list the pictures of Part1.DLL to Part4.DLL (module, name, bytes, size, encoding)", ListPictures});
-TDiscCommandRegistrar extract({"picture", "picture DIR NAME",
-                               "write the JPEG bytes the program loads for NAME to standard output",
-                               ExtractPicture});
-} // namespace

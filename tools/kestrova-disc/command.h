@@ -1,19 +1,16 @@
 #pragma once
-// Subcommands of kestrova-disc register themselves from their own source files.
+// The subcommands of kestrova-disc, each defined beside the part of the kit it drives. One takes the
+// arguments after its name and returns the exit status; errors are thrown as Exception. The table of
+// names, usages and summaries is the tool's main().
 #include <QStringList>
-#include <functional>
 
-struct TDiscCommand {
-    const char* Name;
-    const char* Usage;   // e.g. "catalogue DIR"
-    const char* Summary; // one line
-    // Arguments after the subcommand's name; returns the exit status.
-    std::function<int(const QStringList& args)> Run;
-};
-
-class TDiscCommandRegistrar {
-public:
-    explicit TDiscCommandRegistrar(TDiscCommand command);
-};
-
-const std::vector<TDiscCommand>& DiscCommands();
+int BuildCommand(const QStringList& args);       // disc/build.cpp
+int CheckCommand(const QStringList& args);       // disc/check.cpp
+int CatalogueCommand(const QStringList& args);   // catalogue/catalogue.cpp
+int FilterCommand(const QStringList& args);      // catalogue/catalogue.cpp
+int PicturesCommand(const QStringList& args);    // kestrova-disc/cmd_pictures.cpp
+int PictureCommand(const QStringList& args);     // kestrova-disc/cmd_pictures.cpp
+int ArtCommand(const QStringList& args);         // art/artcommand.cpp
+int BannerCommand(const QStringList& args);      // banner/viewerbanner.cpp
+int MusicCommand(const QStringList& args);       // midi/musiccommand.cpp
+int TransitionsCommand(const QStringList& args); // transitions/contactsheet.cpp

@@ -5,10 +5,39 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-static void Usage() {
+namespace {
+struct TDiscCommand {
+    const char* Name;
+    const char* Usage;   // e.g. "catalogue DIR"
+    const char* Summary; // one line
+    int (*Run)(const QStringList& args);
+};
+
+const TDiscCommand Commands[] = {
+    {"build", "build SOURCE OUT", "build a disc folder from its sources", BuildCommand},
+    {"check", "check DIR", "report what on a disc the program would trip over", CheckCommand},
+    {"catalogue", "catalogue DIR", "the catalogue of the disc in DIR as CSV (UTF-8, id order)",
+     CatalogueCommand},
+    {"filter", "filter DIR EXPRESSION", "the catalogue rows that pass a filter expression, as CSV",
+     FilterCommand},
+    {"pictures", "pictures DIR",
+     "list the pictures of Part1.DLL to Part4.DLL (module, name, bytes, size, encoding)", PicturesCommand},
+    {"picture", "picture DIR NAME", "write the JPEG bytes the program loads for NAME to standard output",
+     PictureCommand},
+    {"art", "art SOURCE OUTDIR", "draw the pictures of a source as PNG files", ArtCommand},
+    {"banner", "banner FILE", "writes the document viewer's banner picture (JPEG)", BannerCommand},
+    {"music", "music OUTDIR [SCOREDIR]", "the music (*.mid from content/music/*.score) and chimes.wav",
+     MusicCommand},
+    {"transitions", "transitions OUT.png",
+     "draw all transition styles at 25, 50 and 75% into a contact sheet", TransitionsCommand},
+};
+
+void Usage() {
     std::fprintf(stderr, "usage: kestrova-disc COMMAND ...\n\ncommands:\n");
-    for (const auto& c : DiscCommands()) std::fprintf(stderr, "  %-34s %s\n", c.Usage, c.Summary);
+    for (const auto& c : Commands)
+        std::fprintf(stderr, "  %-34s %s\n", c.Usage, c.Summary);
 }
+} // namespace
 
 int main(int argc, char** argv) {
     // Drawing pictures and rendering text needs a GUI application, but never a display.
@@ -21,7 +50,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString name = args.takeFirst();
-    for (const auto& c : DiscCommands()) {
+    for (const auto& c : Commands) {
         if (name == QLatin1String(c.Name)) {
             try {
                 return c.Run(args);

@@ -11,8 +11,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
-namespace {
-int Music(const QStringList& args) {
+int MusicCommand(const QStringList& args) {
     if (args.isEmpty() || args.size() > 2)
         throw Exception(QStringLiteral("usage: kestrova-disc music OUTDIR [SCOREDIR]"));
     const QString out = args[0];
@@ -37,7 +36,3 @@ int Music(const QStringList& args) {
     SaveWave16(QDir(out).filePath(QStringLiteral("chimes.wav")), ChimeSound(44100), {}, 44100);
     return 0;
 }
-
-TDiscCommandRegistrar reg({"music", "music OUTDIR [SCOREDIR]",
-                           "the music (*.mid from content/music/*.score) and chimes.wav", Music});
-} // namespace

@@ -133,15 +133,10 @@ QImage TransitionContactSheet() {
     return sheet;
 }
 
-namespace {
-const TDiscCommandRegistrar reg({"transitions", "transitions OUT.png",
-                                 "draw all transition styles at 25, 50 and 75% into a contact sheet",
-                                 [](const QStringList& args) {
-                                     if (args.size() != 1)
-                                         throw Exception(QStringLiteral("usage: transitions OUT.png"));
-                                     const QImage sheet = TransitionContactSheet();
-                                     if (!sheet.save(args.first(), "PNG"))
-                                         throw Exception(QStringLiteral("cannot write %1").arg(args.first()));
-                                     return 0;
-                                 }});
-} // namespace
+int TransitionsCommand(const QStringList& args) {
+    if (args.size() != 1) throw Exception(QStringLiteral("usage: transitions OUT.png"));
+    const QImage sheet = TransitionContactSheet();
+    if (!sheet.save(args.first(), "PNG"))
+        throw Exception(QStringLiteral("cannot write %1").arg(args.first()));
+    return 0;
+}
