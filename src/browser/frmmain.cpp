@@ -9,6 +9,7 @@
 #include "ui_frmmain.h"
 
 #include <QEvent>
+#include <iterator>
 
 TfrmMain* frmMain = nullptr;
 const char* const MainMusicAlias = "kestrovamain";
@@ -18,9 +19,10 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
     SetAlignClient(true);
     // The tab order. Set here rather than in the form file: the order uic sets leaves the tree's inner
     // widgets out of step on Qt 6.4, so the tree kept the first place in the chain.
-    QWidget* order[] = {ui->txtld,   ui->txtbh,   ui->txtym, ui->chkZoom,   ui->btnFirst,    ui->btnPrevious,
-                        ui->btnNext, ui->btnLast, ui->btnOK, ui->TreeView1, ui->btnPopupMenu};
-    for (int i = 1; i < 11; ++i)
+    QWidget* order[] = {ui->txtld,       ui->txtbh,       ui->txtym,     ui->chkZoom,
+                        ui->btnFirst,    ui->btnPrevious, ui->btnNext,   ui->btnLast,
+                        ui->WebBrowser1, ui->btnOK,       ui->TreeView1, ui->btnPopupMenu};
+    for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     // The image control reports no mouse moves of its own; the window watches them for it.
     ui->bgImage->setMouseTracking(true);

@@ -114,6 +114,8 @@ private:
     void FitPicture();
     // Reloads the page of a text view.
     void RefreshTextPage();
+    // The page a text view shows for the current record; empty in the other views.
+    QString TextPagePath() const;
     void RunSearch();
     void BuildInputMethodMenu();
     // Reads the text pages' background colour from Color.ini.

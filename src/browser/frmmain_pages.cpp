@@ -35,6 +35,12 @@ void TfrmMain::ShowKeyPointsPage() {
     LoadTextPage(ui->WebBrowser1, KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(5)));
 }
 
+QString TfrmMain::TextPagePath() const {
+    if (FMode == u"s") return AnnotationPagePath(DataMod->AppDir, DataMod->qryYM->Fields(5));
+    if (FMode == u"x") return KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(5));
+    return QString();
+}
+
 // Every completed document, frames included, gets the colour: it overrides what the page declares.
 void TfrmMain::WebBrowser1DocumentComplete() {
     ui->WebBrowser1->Document()->SetbgColor(HtmlBgColorValue(GHtmlBgR, GHtmlBgG, GHtmlBgB));

@@ -7,6 +7,7 @@
 #include "platform/jet/ado.h"
 #include "platform/mm/mmsystem.h"
 #include "platform/picshow/picshow.h"
+#include "platform/web/webbrowser.h"
 #include "ui_frmmain.h"
 #include "viewer/frmhtml.h"
 
@@ -25,8 +26,16 @@ void TfrmMain::LocateSelectedDrug() {
     QTreeWidgetItem* node = SelectedNode(ui->TreeView1);
     if (!node || node->childCount() > 0) return;
     // Not finding the name leaves the cursor where it was; the record there is shown as usual.
-    DataMod->qryYM->Locate(node->text(0));
+    TADOQuery* q = DataMod->qryYM;
+    q->Locate(node->text(0));
+    const bool shownLast = q->RecordCount() > 0 && q->Fields(2) == GLastDrugName;
     ShowCurrentRecord();
+    // The drug shown last keeps its photograph, but the buttons of a text view may have moved the page
+    // on to another drug since: the page follows the tree all the same.
+    if (shownLast) {
+        const QString page = TextPagePath();
+        if (!page.isEmpty() && ui->WebBrowser1->LocationURL() != QUrl::fromLocalFile(page)) RefreshTextPage();
+    }
 }
 
 void TfrmMain::RefreshTextPage() {

@@ -12,7 +12,6 @@
 #include "ui_frmhtml.h"
 
 #include <QFile>
-#include <QPalette>
 
 Tfrmhtml* frmhtml = nullptr;
 
@@ -37,11 +36,6 @@ Tfrmhtml::Tfrmhtml(QWidget* parent) : TForm(parent), ui(new Ui::Tfrmhtml) {
     ui->setupUi(this);
     setFixedSize(801, 598);
     LoadBanner(ui->Image1);
-    // Until a page is loaded the browser shows an empty white page, not the window behind it.
-    QPalette blank = ui->WebBrowser1->palette();
-    blank.setColor(QPalette::Window, Qt::white);
-    ui->WebBrowser1->setPalette(blank);
-    ui->WebBrowser1->setAutoFillBackground(true);
 }
 
 Tfrmhtml::~Tfrmhtml() {

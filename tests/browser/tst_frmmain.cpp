@@ -274,6 +274,70 @@ private Q_SLOTS:
         QCOMPARE(aqua(), QString());
     }
 
+    // The tree fills its panel inside the one-pixel bevel; the zoom box has its light cream colour.
+    void designedLayout() {
+        ShowActive();
+        QCOMPARE(frm->Paneltvw()->geometry(), QRect(56, 96, 257, 385));
+        QCOMPARE(frm->TreeView1()->geometry(), QRect(1, 1, 255, 383));
+        QCOMPARE(Child<TXP_CheckBox>("chkZoom")->Color(), QColor(248, 247, 230));
+        const QImage shot = Child<TXP_CheckBox>("chkZoom")->grab().toImage();
+        QCOMPARE(shot.pixelColor(1, shot.height() - 1), QColor(248, 247, 230)); // below the box
+    }
+
+    // A click anywhere in the tree is a click on it: the selected drug is shown and "下幅" gets the
+    // focus, also from the empty space below the nodes or an expand button.
+    void clickAnywhereInTheTree_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("empty space") << "empty";
+        QTest::newRow("expand button") << "expand";
+    }
+    void clickAnywhereInTheTree() {
+        QFETCH(QString, where);
+        ShowActive();
+        QTreeWidget* tree = frm->TreeView1();
+        SelectNode(tree, Node(3)); // 黄芪, selected without a click
+        tree->setFocus();
+        QPoint at(40, tree->viewport()->height() - 4);
+        if (where == u"expand") {
+            const QRect r = tree->visualItemRect(Node(6)); // 花类, collapsed
+            at = QPoint(r.left() - tree->indentation() / 2, r.center().y());
+        }
+        QVERIFY(!tree->itemAt(at) || where == u"expand");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(SelectedNode(tree), Node(3));
+        QCOMPARE(GLastDrugName, QStringLiteral("黄芪"));
+        QCOMPARE(Caption(), QStringLiteral("根茎类--根类--黄芪"));
+        QCOMPARE(facility.Chimes(), 1);
+        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        QCOMPARE(Node(6)->isExpanded(), where == u"expand");
+    }
+
+    // The reader can move the selection but never empty it: Ctrl+click and Ctrl+Space on the
+    // selected leaf keep it, in both trees.
+    void selectionCannotBeEmptied() {
+        ShowActive();
+        frmhtml->show();
+        frmhtml->TreeView1MouseMove(); // the viewer tree opens out
+        for (QTreeWidget* tree : {frm->TreeView1(), frmhtml->TreeView1()}) {
+            QTreeWidgetItem* leaf = NodesInIndexOrder(tree).at(3);
+            SelectNode(tree, leaf);
+            const QRect r = tree->visualItemRect(leaf);
+            QVERIFY(r.isValid());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+            QCOMPARE(SelectedNode(tree), leaf);
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Space, Qt::ControlModifier);
+            QCOMPARE(SelectedNode(tree), leaf);
+            // A Ctrl+click on another leaf moves the selection there.
+            frmhtml->TreeView1MouseMove(); // a click on a leaf folds the viewer tree away again
+            QTreeWidgetItem* other = NodesInIndexOrder(tree).at(2);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              tree->visualItemRect(other).center());
+            QCOMPARE(SelectedNode(tree), other);
+        }
+        frmhtml->hide();
+    }
+
     void treeClickShowsTheDrug() {
         ShowActive();
         ClickNode(2); // 人参, the first of two leaves of that name

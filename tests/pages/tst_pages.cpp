@@ -2,6 +2,7 @@
 // the completion of every document and frame, the background colour actually drawn, a request made
 // while another is loading, and the colour setting read at the browser window's creation.
 #include "browser/catalogue.h"
+#include "platform/controls/xpbutton.h"
 #include "platform/web/webengine.h"
 #include "textdisc.h"
 
@@ -57,6 +58,19 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
         QCOMPARE(frmMain->panelweb()->geometry(), QRect(384, 112, 297, 369));
         QCOMPARE(Main()->geometry(), QRect(1, 1, 295, 367));
+        frmMain->panelweb()->hide();
+    }
+
+    // Before its first page the text pane's browser is a blank white page, as the viewer's is.
+    void blankBeforeFirstPage() {
+        frmMain->show();
+        frmMain->panelweb()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+        QVERIFY(!Main()->View());
+        for (TWebBrowser* b : {Main(), Viewer()}) {
+            const QImage shot = b->grab().toImage();
+            QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
+        }
         frmMain->panelweb()->hide();
     }
 
@@ -193,6 +207,66 @@ private Q_SLOTS:
         DataMod->AppDir = saved;
         QCOMPARE(mainDone.size(), 1);
         QCOMPARE(run.Boxes.size(), 0);
+    }
+
+    // A click on a drug in either tree shows that drug's page, even when the drug is the one shown
+    // last and the buttons have since moved the page on; its photograph is not shown again.
+    void treeClickShowsThatDrugsPage() {
+        GLastDrugName.clear();
+        frmMain->show();
+        frmMain->lblImageClick();
+        SelectFirstLeaf(frmMain->TreeView1(), QStringLiteral("黄芪"));
+        frmMain->TreeView1Click();
+        QCOMPARE(GLastDrugName, QStringLiteral("黄芪"));
+        frmMain->SetModeMarker(QStringLiteral("x"));
+        frmMain->ShowModePane(QStringLiteral("x"));
+        for (QTreeWidget* tree : {frmhtml->TreeView1(), frmMain->TreeView1()}) {
+            frmhtml->btnNextClick(); // "下篇": 人参's page, 黄芪 still the drug shown last
+            QCOMPARE(Shown(Main(), d), QStringLiteral("xz.htm"));
+            QCOMPARE(GLastDrugName, QStringLiteral("黄芪"));
+            const int chimes = int(run.Facility.Calls.count(QStringLiteral("sound chimes.wav 1")));
+            SelectFirstLeaf(tree, QStringLiteral("黄芪"));
+            if (tree == frmMain->TreeView1())
+                frmMain->TreeView1Click();
+            else
+                frmhtml->TreeView1Click();
+            QCOMPARE(DataMod->qryYM->Fields(2), QStringLiteral("黄芪"));
+            QCOMPARE(Shown(Main(), d), QStringLiteral("cy/A1X2W.HTM"));
+            QCOMPARE(Shown(Viewer(), d), QStringLiteral("cy/A1X2W.HTM"));
+            QCOMPARE(int(run.Facility.Calls.count(QStringLiteral("sound chimes.wav 1"))), chimes);
+            WaitForBoth();
+        }
+        // On the drug's own page already: a second click leaves the page alone.
+        QSignalSpy started(Main()->View()->page(), &QWebEnginePage::loadStarted);
+        frmMain->TreeView1Click();
+        QCOMPARE(started.size(), 0);
+        frmMain->hide();
+    }
+
+    // In a text view the page has its place in the tab order: after "尾幅", before the tree.
+    void tabOrderInTextView() {
+        frmMain->show();
+        frmMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain));
+        Choose(1);
+        frmMain->lblPropertyClick();
+        WaitForBoth();
+        QTRY_VERIFY(Main()->View()->focusProxy());
+        frmMain->btnLast()->setFocus();
+        QTest::keyClick(frmMain->btnLast(), Qt::Key_Tab);
+        QTRY_VERIFY(Main()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), frmMain->TreeView1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkZoom"));
+        // And back again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), frmMain->TreeView1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_VERIFY(Main()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frmMain->btnLast()));
+        frmMain->hide();
     }
 
     // Every page the engine read went through a profile that keeps nothing on disk.

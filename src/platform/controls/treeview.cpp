@@ -26,6 +26,7 @@ void TTreeView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    FLeftPressed = true;
     QTreeWidget::mousePressEvent(event);
 }
 
@@ -34,11 +35,20 @@ void TTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    FLeftPressed = true;
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
 void TTreeView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        QTreeWidget::mouseReleaseEvent(event);
+        // A click anywhere in the tree is a click, as in the original control: on an expand button or
+        // below the last node too, not only on an item.
+        if (FLeftPressed) {
+            FLeftPressed = false;
+            Q_EMIT OnClick();
+        }
+    }
     Q_EMIT OnMouseUp(event->button(), event->modifiers(),
                      viewport()->mapTo(this, event->position().toPoint()));
 }
@@ -56,4 +66,16 @@ bool TTreeView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QTreeWidget::eventFilter(watched, event);
+}
+
+QItemSelectionModel::SelectionFlags TTreeView::selectionCommand(const QModelIndex& index,
+                                                                const QEvent* event) const {
+    QItemSelectionModel::SelectionFlags flags = QTreeWidget::selectionCommand(index, event);
+    if (selectionMode() != SingleSelection) return flags;
+    // Single selection that the reader cannot empty: a click beside the nodes changes nothing, and a
+    // toggle or a deselect of the selected node keeps it.
+    if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+    if (flags & (QItemSelectionModel::Toggle | QItemSelectionModel::Deselect))
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPalette>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -82,6 +83,13 @@ QWebEngineProfile* TWebBrowser::Profile() {
 TWebBrowser::TWebBrowser(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Until a page is loaded the browser shows an empty white page, not the window behind it.
+    QPalette blank = palette();
+    blank.setColor(QPalette::Window, Qt::white);
+    setPalette(blank);
+    setAutoFillBackground(true);
+    // The browser takes its place in the tab order of its window; the page gets the focus it is given.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 TWebBrowser::~TWebBrowser() {
@@ -95,8 +103,26 @@ void TWebBrowser::EnsureView() {
     FPage = new TWebBrowserPage(Profile(), this);
     FView->setPage(FPage);
     FView->setContextMenuPolicy(Qt::NoContextMenu);
+    FView->setFocusPolicy(Qt::StrongFocus);
     layout()->addWidget(FView);
+    // The page's focus widget comes later, and a new widget joins the end of its window's tab order.
+    FView->installEventFilter(this);
     connect(FPage, &QWebEnginePage::loadFinished, this, &TWebBrowser::PageLoadFinished);
+}
+
+void TWebBrowser::PlaceViewInTabOrder() {
+    QWidget* page = FView ? FView->focusProxy() : nullptr;
+    if (!page) return;
+    if (nextInFocusChain() != FView) QWidget::setTabOrder(this, FView);
+    if (FView->nextInFocusChain() != page) QWidget::setTabOrder(FView, page);
+    // Tab and Shift+Tab then pass through the page as through one control.
+    setFocusProxy(FView);
+}
+
+bool TWebBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FView && event->type() == QEvent::ChildAdded)
+        QTimer::singleShot(0, this, [this] { PlaceViewInTabOrder(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void TWebBrowser::Navigate(const QString& url) {

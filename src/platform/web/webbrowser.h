@@ -49,8 +49,13 @@ Q_SIGNALS:
     // Raised once for each completed document: every frame, then the page itself.
     void OnDocumentComplete(TWebBrowser* sender, const QUrl& url);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend class TWebDocument;
+    // Keeps the page's own focus widget right behind the browser in its window's tab order.
+    void PlaceViewInTabOrder();
     friend class TWebBrowserPage;
     void EnsureView();
     void FrameLoaded(int generation, const QUrl& url, bool top);
