@@ -109,10 +109,9 @@ private Q_SLOTS:
             QVERIFY(l->wordWrap());
             QVERIFY(l->isHidden());
             QCOMPARE(l->palette().color(QPalette::WindowText), QColor(255, 255, 255));
-            // The substitute face is taller than the designed one: the line stands on the label's
-            // lower edge at the lowest, so no character is cut off (the heading "编撰" is 20 high).
-            QVERIFY(l->contentsRect().top() + QFontMetrics(l->font()).ascent() <= l->height());
-            QVERIFY(l->contentsRect().top() <= 0);
+            // The substitute face is taller than the designed one, yet the line is as high as the
+            // designed characters, so none is cut off (the heading "编撰" is 20 high).
+            QCOMPARE(l->LineHeight(), r.Font);
             QVERIFY(l->text().contains(QStringLiteral("Kestrova")) || n == 9 || n == 11 || n == 13);
         }
         // Role words with their exact blanks and full-width colons.

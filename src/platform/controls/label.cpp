@@ -1,6 +1,11 @@
 #include "platform/controls/label.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <cmath>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
     setMouseTracking(true);
@@ -34,4 +39,57 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
 void TLabel::mouseMoveEvent(QMouseEvent* event) {
     QLabel::mouseMoveEvent(event);
     Q_EMIT OnMouseMove();
+}
+
+int TLabel::LineHeight() const {
+    const int designed = font().pixelSize();
+    return designed > 0 ? designed : QFontMetrics(font()).height();
+}
+
+void TLabel::PaintCaption(QPainter& painter) const {
+    const QRect box = contentsRect();
+    QString caption = text();
+    caption.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(caption, font());
+    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+
+    // The face's own ascent and descent, shrunk into the designed line: the characters keep their
+    // place on the baseline and the line its designed height.
+    const QFontMetricsF metrics(font());
+    const qreal lineHeight = LineHeight();
+    const qreal ascent = std::round(lineHeight * metrics.ascent() / (metrics.ascent() + metrics.descent()));
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        line.setPosition(QPointF(0, lines * lineHeight + ascent - line.ascent()));
+        ++lines;
+    }
+    layout.endLayout();
+
+    qreal top = 0;
+    const qreal height = lines * lineHeight;
+    if (alignment() & Qt::AlignBottom)
+        top = box.height() - height;
+    else if (alignment() & Qt::AlignVCenter || height > box.height())
+        // A box lower than its lines loses the blank above and below the characters alike, not the
+        // foot of the characters.
+        top = std::ceil((box.height() - height) / 2);
+    painter.save();
+    painter.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
+    layout.draw(&painter, QPointF(box.left(), box.top() + top));
+    painter.restore();
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+    // Rich text and pictures are the toolkit's own business.
+    if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text())) ||
+        !pixmap().isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    PaintCaption(painter);
 }

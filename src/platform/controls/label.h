@@ -1,8 +1,14 @@
 #pragma once
 // A label as the forms use them: transparent text that reports clicks and mouse moves, so a form can
 // bind OnClick and OnMouseMove to its handlers by name. Its font colour is the palette's window text.
+//
+// A caption's lines are as tall as the characters the form asks for (a 16-pixel face gives 16-pixel
+// lines), as the designed faces drew them: the substitute faces have taller lines, so a column of four
+// characters in a label made for 4 x 16 pixels would lose the foot of its last one.
 #include <QColor>
 #include <QLabel>
+
+class QPainter;
 
 class TLabel : public QLabel {
     Q_OBJECT
@@ -13,6 +19,11 @@ public:
     QColor FontColor() const;
     void SetFontColor(const QColor& colour);
 
+    // Draws the caption in the label's coordinates, nothing clipped: what paintEvent shows.
+    void PaintCaption(QPainter& painter) const;
+    // The height of one line of the caption.
+    int LineHeight() const;
+
 Q_SIGNALS:
     // A press and a release of the left button inside the label.
     void OnClick();
@@ -20,6 +31,7 @@ Q_SIGNALS:
     void OnMouseMove();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
