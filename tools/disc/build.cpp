@@ -2,6 +2,7 @@
 
 #include "art/scenes.h"
 #include "browser/textpages.h"
+#include "common/progress.h"
 #include "data/pictures.h"
 #include "disc/drawn.h"
 #include "disc/gbk.h"
@@ -31,6 +32,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 QStringList DiscMusicFiles() {
     return {"first.mid", "Splash.mid", "main.mid", "end.mid"};
@@ -76,31 +78,45 @@ void CheckReplaceable(const QString& out) {
 
 class TBuilder {
 public:
-    TBuilder(const TDiscSource& source, const QString& dir, TBuildReport& report)
-        : FSource(source), FDir(dir), FReport(report) {}
+    TBuilder(const TDiscSource& source, const QString& dir, TBuildReport& report, TProgress* progress)
+        : FSource(source), FDir(dir), FReport(report), FProgress(progress) {}
 
     void Run() {
+        Step(QStringLiteral("writing the catalogue"));
         WriteCatalogue();
+        Step(QStringLiteral("writing the pictures"));
         WritePictures();
+        Step(QStringLiteral("converting the pages"));
         WritePages();
+        Step(QStringLiteral("writing the texts and music"));
         WriteTexts();
         WriteMusic();
         WriteColour();
+        if (FProgress) FProgress->End();
     }
 
 private:
     void Warn(const QString& text) { FReport.Warnings.append(text); }
+    void Step(const QString& what) {
+        if (FProgress) FProgress->Begin(what);
+    }
+    void Done(qint64 done, qint64 of) {
+        if (FProgress && of > 0) FProgress->Update(int(done * FSource.Catalogue.size() / of));
+    }
     QString Src(const QString& name) const { return Existing(FSource.Dir, name); }
 
     void WriteCatalogue() {
-        const bool needStrokes = std::any_of(FSource.Catalogue.begin(), FSource.Catalogue.end(),
-                                             [](const TCatalogueRow& r) { return r.Bh.isEmpty(); });
+        const bool needStrokes =
+            FSource.CountStrokes && std::any_of(FSource.Catalogue.begin(), FSource.Catalogue.end(),
+                                                [](const TCatalogueRow& r) { return r.Bh.isEmpty(); });
         TStrokeTable strokes;
         if (needStrokes) strokes = TStrokeTable::Load();
         QList<QList<QVariant>> rows;
         for (const TCatalogueRow& r : FSource.Catalogue) {
-            int bh = 0;
-            if (r.Bh.isEmpty()) {
+            QVariant bh = 0;
+            if (r.Bh.isEmpty() && !FSource.CountStrokes) {
+                bh = QVariant(); // stored empty, as the source has it
+            } else if (r.Bh.isEmpty()) {
                 try {
                     bh = strokes.NameStrokes(r.Ym);
                 } catch (const Exception& e) {
@@ -183,7 +199,9 @@ private:
                 Warn(QStringLiteral("picture \"%1\" is missing from pictures/").arg(name));
             }
         }
+        qint64 done = 0;
         for (const TCatalogueRow& r : FSource.Catalogue) {
+            Done(++done, FSource.Catalogue.size());
             const QString name = "A" + r.Tm;
             try {
                 (void)PictureLibraryIndex(name);
@@ -209,20 +227,34 @@ private:
         FReport.Pictures = int(pictures.size());
     }
 
-    void ConvertFolder(const QString& folder) {
+    // A source page on the disc: in the charset disc.ini keeps for it, else GBK.
+    QByteArray Page(const QByteArray& utf8, const QString& name) const {
+        if (!FSource.PageCharsets.Kept) return GbkPage(utf8, name);
+        return PageInCharset(utf8, FSource.PageCharsets.For(name), name);
+    }
+
+    QStringList FolderFiles(const QString& folder) const {
         const QString from = Src(folder);
-        if (from.isEmpty()) return;
-        const QString to = FDir + "/" + folder;
+        QStringList files;
+        if (from.isEmpty()) return files;
         QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+
+    void ConvertFolder(const QString& folder, const QStringList& files, qint64& done, qint64 total) {
+        const QString from = Src(folder);
+        const QString to = FDir + "/" + folder;
+        for (const QString& path : files) {
+            Done(++done, total);
             const QString rel = QDir(from).relativeFilePath(path);
             const QString target = to + "/" + rel;
             if (!QDir().mkpath(QFileInfo(target).absolutePath()))
                 throw Exception(QStringLiteral("cannot create %1").arg(target));
             const QString suffix = QFileInfo(path).suffix().toLower();
             if (suffix == "htm" || suffix == "html") {
-                WriteAll(target, GbkPage(ReadAll(path), folder + "/" + rel));
+                WriteAll(target, Page(ReadAll(path), folder + "/" + rel));
                 ++FReport.Pages;
             } else {
                 WriteAll(target, ReadAll(path)); // pictures or style sheets a page uses
@@ -231,15 +263,18 @@ private:
     }
 
     void WritePages() {
-        ConvertFolder("Property");
-        ConvertFolder("cy");
+        const QStringList property = FolderFiles("Property"), cy = FolderFiles("cy");
+        qint64 done = 0;
+        const qint64 total = property.size() + cy.size();
+        ConvertFolder("Property", property, done, total);
+        ConvertFolder("cy", cy, done, total);
         for (const QString& name : {QStringLiteral("sx.htm"), QStringLiteral("xz.htm")}) {
             const QString path = Src(name);
             if (path.isEmpty()) {
                 Warn(QStringLiteral("the fallback page %1 is missing").arg(name));
                 continue;
             }
-            WriteAll(FDir + "/" + name, GbkPage(ReadAll(path), name));
+            WriteAll(FDir + "/" + name, Page(ReadAll(path), name));
             ++FReport.Pages;
         }
         for (const TCatalogueRow& r : FSource.Catalogue) {
@@ -300,7 +335,7 @@ private:
             if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
                 throw Exception(QStringLiteral("music/chimes.wav is not a WAV file"));
             WriteAll(FDir + "/chimes.wav", bytes);
-        } else {
+        } else if (FSource.KitChime) {
             SaveWave16(FDir + "/chimes.wav", ChimeSound(44100), {}, 44100);
         }
     }
@@ -324,11 +359,12 @@ private:
     const TDiscSource& FSource;
     QString FDir;
     TBuildReport& FReport;
+    TProgress* FProgress;
 };
 
 } // namespace
 
-TBuildReport BuildDisc(const QString& sourceDir, const QString& outDir) {
+TBuildReport BuildDisc(const QString& sourceDir, const QString& outDir, bool showProgress) {
     const TDiscSource source = ReadDiscSource(sourceDir);
     const QString out = QDir::cleanPath(QFileInfo(outDir).absoluteFilePath());
     if (out == source.Dir || out.startsWith(source.Dir + "/") || source.Dir.startsWith(out + "/"))
@@ -342,7 +378,9 @@ TBuildReport BuildDisc(const QString& sourceDir, const QString& outDir) {
     if (!QDir().mkpath(work)) throw Exception(QStringLiteral("cannot create %1").arg(work));
     TBuildReport report;
     try {
-        TBuilder(source, work, report).Run();
+        std::optional<TProgress> progress;
+        if (showProgress) progress.emplace(QStringLiteral("build"), int(source.Catalogue.size()));
+        TBuilder(source, work, report, progress ? &*progress : nullptr).Run();
     } catch (...) {
         QDir(work).removeRecursively();
         throw;
@@ -364,7 +402,7 @@ TBuildReport BuildDisc(const QString& sourceDir, const QString& outDir) {
 
 int BuildCommand(const QStringList& args) {
     if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc build SOURCE OUT"));
-    const TBuildReport r = BuildDisc(args[0], args[1]);
+    const TBuildReport r = BuildDisc(args[0], args[1], true);
     for (const QString& w : r.Warnings)
         std::fprintf(stderr, "warning: %s\n", w.toUtf8().constData());
     std::printf("%s: %d records, %d pictures (%d drawn), %d pages\n", args[1].toUtf8().constData(), r.Records,

@@ -15,7 +15,8 @@ struct TBuildReport {
 
 // Throws Exception for sources that cannot make a disc (a bad catalogue, text without a GBK code,
 // a picture that is not one, a Color.ini value out of range, an OUT that is something else).
-TBuildReport BuildDisc(const QString& sourceDir, const QString& outDir);
+// With `showProgress`, large catalogues show their progress on standard error (common/progress.h).
+TBuildReport BuildDisc(const QString& sourceDir, const QString& outDir, bool showProgress = false);
 
 // The music and text files every disc holds.
 QStringList DiscMusicFiles(); // first.mid, Splash.mid, main.mid, end.mid

@@ -12,19 +12,22 @@
 QList<TCsvRow> ParseCsv(const QString& text, const QString& sourceName) {
     QList<TCsvRow> rows;
     QStringList row;
+    QList<bool> rowQuoted;
     QString field;
-    bool quoted = false, fieldStarted = false;
+    bool quoted = false, fieldStarted = false, fieldQuoted = false;
     int line = 1, quoteLine = 0, rowLine = 1;
     auto endField = [&] {
         row.append(field);
+        rowQuoted.append(fieldQuoted);
         field.clear();
-        fieldStarted = false;
+        fieldStarted = fieldQuoted = false;
     };
     auto endRow = [&] {
         endField();
         // A blank line is no record.
-        if (!(row.size() == 1 && row[0].trimmed().isEmpty())) rows.append({rowLine, row});
+        if (!(row.size() == 1 && row[0].trimmed().isEmpty())) rows.append({rowLine, row, rowQuoted});
         row.clear();
+        rowQuoted.clear();
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -44,7 +47,7 @@ QList<TCsvRow> ParseCsv(const QString& text, const QString& sourceName) {
         }
         if (c == '"' && !fieldStarted) {
             quoted = true;
-            fieldStarted = true;
+            fieldStarted = fieldQuoted = true;
             quoteLine = line;
         } else if (c == ',') {
             endField();
@@ -102,8 +105,10 @@ QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name
     for (int r = 1; r < rows.size(); ++r) {
         const QStringList& fields = rows[r].Fields;
         const int line = rows[r].Line;
+        // A quoted value is kept as it is, spaces at its ends included.
         auto get = [&](const QString& c) {
-            return at[c] < fields.size() ? fields[at[c]].trimmed() : QString();
+            if (at[c] >= fields.size()) return QString();
+            return rows[r].Quoted.value(at[c]) ? fields[at[c]] : fields[at[c]].trimmed();
         };
         auto fail = [&](const QString& what) {
             throw Exception(QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(what));

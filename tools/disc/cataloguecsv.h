@@ -1,6 +1,7 @@
 #pragma once
 // The catalogue's editable source: a UTF-8 CSV with the header id,dl,xl,ym,bh,ld,wm,tm (columns in
-// any order), one record a line, fields quoted as usual when they hold commas or quotes.
+// any order), one record a line, fields quoted as usual when they hold commas or quotes. Spaces
+// around an unquoted value are dropped; a quoted value keeps them.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ struct TCatalogueRow {
 struct TCsvRow {
     int Line = 0; // where the record starts
     QStringList Fields;
+    QList<bool> Quoted; // for each field, whether it was quoted
 };
 // The records of a CSV text, blank lines skipped; throws Exception naming the line of an unclosed quote.
 QList<TCsvRow> ParseCsv(const QString& text, const QString& sourceName);

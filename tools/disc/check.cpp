@@ -2,11 +2,13 @@
 
 #include "art/scenes.h"
 #include "browser/textpages.h"
+#include "common/progress.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
 #include "disc/build.h"
 #include "disc/gbk.h"
 #include "disc/jpegcheck.h"
+#include "disc/proofsheet.h"
 #include "disc/unihan.h"
 #include "kestrova-disc/command.h"
 #include "platform/controls/exception.h"
@@ -28,33 +30,38 @@
 
 namespace {
 
-struct TRecord {
-    int Number = 0; // 1-based, in id order
-    QString Dl, Xl, Ym, Bh, Wm, Tm;
-    QString Label() const { return QStringLiteral("record %1 (%2)").arg(Number).arg(Ym); }
-};
+using TRecord = TCheckedRecord;
 
 class TChecker {
 public:
-    explicit TChecker(const QString& dir) : FDir(QDir(dir).absolutePath()) {}
+    TChecker(const QString& dir, bool showProgress)
+        : FDir(QDir(dir).absolutePath()), FShowProgress(showProgress) {}
 
-    QStringList Run() {
-        if (!QFileInfo(FDir).isDir()) return {QStringLiteral("%1 is not a folder").arg(FDir)};
+    TCheckResult Run() {
+        if (!QFileInfo(FDir).isDir()) {
+            Find(QStringLiteral("%1 is not a folder").arg(FDir));
+            return FResult;
+        }
         ReadCatalogue();
+        std::optional<TProgress> progress;
+        if (FShowProgress) progress.emplace(QStringLiteral("check"), int(FResult.Records.size()));
+        if (progress) progress->Begin(QStringLiteral("checking the catalogue"));
         CheckCategories();
         CheckStrokes();
         OpenLibraries();
         CheckFixedPictures();
-        CheckRecords();
+        if (progress) progress->Begin(QStringLiteral("checking pictures and pages"));
+        CheckRecords(progress ? &*progress : nullptr);
         CheckFallbackPages();
         CheckTexts();
         CheckMusic();
         CheckColour();
-        return FFindings;
+        return FResult;
     }
 
 private:
-    void Find(const QString& text) { FFindings.append(text); }
+    // A finding belongs to the record or fixed picture being checked, if any.
+    void Find(const QString& text) { FResult.Findings.append({FAt, FAtPicture, text}); }
     QString File(const QString& name) const { return AppFile(FDir, name); }
     bool Exists(const QString& name) const { return QFileInfo(File(name)).isFile(); }
     QByteArray Read(const QString& name) const {
@@ -91,22 +98,24 @@ private:
                 r.Xl = dm.qryYM->Fields(1);
                 r.Ym = dm.qryYM->Fields(2);
                 r.Bh = dm.qryYM->Fields(3);
+                r.Ld = dm.qryYM->Fields(4);
                 r.Wm = dm.qryYM->Fields(5);
                 r.Tm = dm.qryYM->Fields(6);
-                FRecords.append(r);
+                FResult.Records.append(r);
             }
         } catch (const Exception& e) {
             Find(QStringLiteral("db.mdb: the catalogue query fails: %1").arg(e.Message()));
             return;
         }
-        if (FRecords.isEmpty()) Find(QStringLiteral("db.mdb: the catalogue holds no records"));
+        if (FResult.Records.isEmpty()) Find(QStringLiteral("db.mdb: the catalogue holds no records"));
     }
 
     void CheckCategories() {
         QSet<QString> closedDl, closedXl;
-        for (int i = 1; i < FRecords.size(); ++i) {
-            const TRecord& prev = FRecords[i - 1];
-            const TRecord& r = FRecords[i];
+        for (int i = 1; i < FResult.Records.size(); ++i) {
+            const TRecord& prev = FResult.Records[i - 1];
+            const TRecord& r = FResult.Records[i];
+            const TAt at(*this, r.Number);
             if (r.Dl != prev.Dl) {
                 closedDl.insert(prev.Dl);
                 if (closedDl.contains(r.Dl))
@@ -126,14 +135,15 @@ private:
 
     // A stroke count that is not the name's own makes the stroke search miss the drug.
     void CheckStrokes() {
-        if (FRecords.isEmpty()) return;
+        if (FResult.Records.isEmpty()) return;
         std::optional<TStrokeTable> table;
         try {
             table = TStrokeTable::Load();
         } catch (const Exception&) {
             return; // without Unihan data there is nothing to compare with
         }
-        for (const TRecord& r : FRecords) {
+        for (const TRecord& r : FResult.Records) {
+            const TAt at(*this, r.Number);
             int strokes = 0;
             try {
                 strokes = table->NameStrokes(r.Ym);
@@ -171,6 +181,7 @@ private:
             // One finding for a whole missing library, not one for each of its pictures.
             if (index > 1 && !FReportedMissing.contains(index)) {
                 FReportedMissing.insert(index);
+                const TAt disc(*this, 0); // the whole disc's finding, not this record's
                 Find(QStringLiteral(
                          "%1 is missing or not a resource module: the photographs routed to it cannot show")
                          .arg(PictureLibraryFileName(index)));
@@ -194,8 +205,10 @@ private:
 
     void CheckFixedPictures() {
         if (!FLibraries[0]) return;
-        for (const QString& name : art::FixedPictureNames())
+        for (const QString& name : art::FixedPictureNames()) {
+            const TAt at(*this, 0, name);
             (void)Picture(name, QStringLiteral("fixed picture"));
+        }
     }
 
     void CheckPage(const QString& name, const QString& what) {
@@ -214,8 +227,10 @@ private:
         }
     }
 
-    void CheckRecords() {
-        for (const TRecord& r : FRecords) {
+    void CheckRecords(TProgress* progress) {
+        for (const TRecord& r : FResult.Records) {
+            if (progress) progress->Update(r.Number);
+            const TAt at(*this, r.Number);
             (void)Picture("A" + r.Tm, r.Label());
             // The program's own rule decides which page it would load.
             const QString annotation = "Property/" + r.Wm + ".htm";
@@ -289,23 +304,57 @@ private:
         }
     }
 
+    // While it lives, findings belong to a record (its number) or a fixed picture.
+    struct TAt {
+        TAt(TChecker& c, int record, const QString& picture = {})
+            : C(c), Record(c.FAt), Picture(c.FAtPicture) {
+            C.FAt = record;
+            C.FAtPicture = picture;
+        }
+        ~TAt() {
+            C.FAt = Record;
+            C.FAtPicture = Picture;
+        }
+        TChecker& C;
+        int Record;
+        QString Picture;
+    };
+
     QString FDir;
-    QList<TRecord> FRecords;
+    bool FShowProgress;
+    TCheckResult FResult;
+    int FAt = 0;
+    QString FAtPicture;
     std::array<std::unique_ptr<TResourceModule>, 4> FLibraries;
     QSet<int> FReportedMissing;
-    QStringList FFindings;
 };
 
 } // namespace
 
 int CheckCommand(const QStringList& args) {
-    if (args.size() != 1) throw Exception(QStringLiteral("usage: kestrova-disc check DIR"));
-    const QStringList findings = CheckDisc(args[0]);
-    for (const QString& f : findings)
-        std::printf("%s\n", f.toUtf8().constData());
-    return findings.isEmpty() ? 0 : 1;
+    QStringList rest = args;
+    QString report;
+    const qsizetype at = rest.indexOf(QStringLiteral("--report"));
+    if (at >= 0 && at + 1 < rest.size()) {
+        report = rest[at + 1];
+        rest.remove(at, 2);
+    }
+    if (rest.size() != 1 || (at >= 0 && report.isEmpty()))
+        throw Exception(QStringLiteral("usage: kestrova-disc check [--report FILE.html] DIR"));
+    const TCheckResult result = CheckDiscInDetail(rest[0], true);
+    for (const TCheckFinding& f : result.Findings)
+        std::printf("%s\n", f.Text.toUtf8().constData());
+    if (!report.isEmpty()) WriteProofSheet(rest[0], result, report, true);
+    return result.Findings.isEmpty() ? 0 : 1;
+}
+
+TCheckResult CheckDiscInDetail(const QString& dir, bool showProgress) {
+    return TChecker(dir, showProgress).Run();
 }
 
 QStringList CheckDisc(const QString& dir) {
-    return TChecker(dir).Run();
+    QStringList out;
+    for (const TCheckFinding& f : CheckDiscInDetail(dir).Findings)
+        out.append(f.Text);
+    return out;
 }

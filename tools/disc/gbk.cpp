@@ -94,6 +94,11 @@ const QRegularExpression& MetaHttpEquiv() {
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
+const QRegularExpression& HttpEquivCharset() {
+    static const QRegularExpression re(QStringLiteral("charset\\s*=\\s*([^\"'\\s;>]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
 const QString kDeclaration =
     QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">");
 } // namespace
@@ -127,16 +132,123 @@ QByteArray GbkPage(const QByteArray& utf8Html, const QString& where) {
     return EncodeGbk(html, where);
 }
 
-QString DeclaredCharset(const QByteArray& html) {
+QString DeclaredCharsetAsWritten(const QByteArray& html) {
     const QString head = QString::fromLatin1(html.left(2048));
     QRegularExpressionMatch m = MetaCharset().match(head);
-    if (m.hasMatch()) return m.captured(1).toLower();
+    if (m.hasMatch()) return m.captured(1);
     m = MetaHttpEquiv().match(head);
     if (m.hasMatch()) {
-        static const QRegularExpression cs(QStringLiteral("charset\\s*=\\s*([^\"'\\s;>]+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch c = cs.match(m.captured(0));
-        if (c.hasMatch()) return c.captured(1).toLower();
+        const QRegularExpressionMatch c = HttpEquivCharset().match(m.captured(0));
+        if (c.hasMatch()) return c.captured(1);
     }
     return {};
+}
+
+QString DeclaredCharset(const QByteArray& html) {
+    return DeclaredCharsetAsWritten(html).toLower();
+}
+
+namespace {
+enum class TCharsetKind { Gbk, Utf8, Other };
+TCharsetKind KindOf(const QString& charset) {
+    static const QStringList gbk{"",        "chinese",    "csgb2312", "csiso58gb231280", "gb2312",
+                                 "gb_2312", "gb_2312-80", "gbk",      "iso-ir-58",       "x-gbk"};
+    static const QStringList utf8{"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8",
+                                  "x-unicode20utf8"};
+    const QString c = charset.trimmed().toLower();
+    if (gbk.contains(c)) return TCharsetKind::Gbk;
+    if (utf8.contains(c)) return TCharsetKind::Utf8;
+    return TCharsetKind::Other;
+}
+} // namespace
+
+QString CharsetFamily(const QString& charset) {
+    switch (KindOf(charset)) {
+    case TCharsetKind::Gbk:
+        return QStringLiteral("gbk");
+    case TCharsetKind::Utf8:
+        return QStringLiteral("utf-8");
+    case TCharsetKind::Other:
+        break;
+    }
+    return charset.trimmed().toLower();
+}
+
+std::optional<QString> DecodePage(const QByteArray& bytes, const QString& charset) {
+    switch (KindOf(charset)) {
+    case TCharsetKind::Gbk: {
+        if (!IsValidGbk(bytes)) return std::nullopt;
+        QStringDecoder dec("GB18030");
+        QString text = dec.decode(bytes);
+        if (dec.hasError()) return std::nullopt;
+        return text;
+    }
+    case TCharsetKind::Utf8: {
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = dec.decode(bytes);
+        if (dec.hasError()) return std::nullopt;
+        return text;
+    }
+    case TCharsetKind::Other:
+        break;
+    }
+    QStringDecoder dec(charset.trimmed().toLatin1().constData());
+    if (!dec.isValid()) return std::nullopt;
+    QString text = dec.decode(bytes);
+    if (dec.hasError()) return std::nullopt;
+    return text;
+}
+
+QString WithDeclaredCharset(QString html, const QString& charset) {
+    // Value spans to replace, found in the original text and replaced from the end.
+    QList<QPair<qsizetype, qsizetype>> spans;
+    auto it = MetaCharset().globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        spans.append({m.capturedStart(1), m.capturedLength(1)});
+    }
+    it = MetaHttpEquiv().globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QRegularExpressionMatch c = HttpEquivCharset().match(m.captured(0));
+        if (c.hasMatch()) spans.append({m.capturedStart() + c.capturedStart(1), c.capturedLength(1)});
+    }
+    std::sort(spans.begin(), spans.end());
+    for (qsizetype i = spans.size() - 1; i >= 0; --i)
+        html.replace(spans[i].first, spans[i].second, charset);
+    return html;
+}
+
+QByteArray PageInCharset(const QByteArray& utf8Html, const QString& charset, const QString& where) {
+    QString html = DecodeUtf8(utf8Html, where);
+    if (!charset.isEmpty()) {
+        if (DeclaredCharsetAsWritten(html.toUtf8()).isEmpty()) {
+            const QString declaration =
+                QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\">")
+                    .arg(charset);
+            static const QRegularExpression head(QStringLiteral("<head[^>]*>"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = head.match(html);
+            if (m.hasMatch())
+                html.insert(m.capturedEnd(), '\n' + declaration);
+            else
+                html.prepend(declaration + '\n');
+        } else {
+            html = WithDeclaredCharset(html, charset);
+        }
+    }
+    switch (KindOf(charset)) {
+    case TCharsetKind::Gbk:
+        return EncodeGbk(html, where);
+    case TCharsetKind::Utf8:
+        return html.toUtf8();
+    case TCharsetKind::Other:
+        break;
+    }
+    QStringEncoder enc(charset.trimmed().toLatin1().constData());
+    if (!enc.isValid())
+        throw Exception(QStringLiteral("%1: there is no codec for the charset %2").arg(where, charset));
+    const QByteArray out = enc.encode(html);
+    if (enc.hasError()) throw Exception(QStringLiteral("%1 cannot be written in %2").arg(where, charset));
+    return out;
 }

@@ -46,6 +46,11 @@ QHash<QString, TSpecimenHint> ReadSpecimens(const QString& path) {
 }
 } // namespace
 
+QString TPageCharsets::For(const QString& path) const {
+    QString c = Ini ? Ini->ReadString("Pages", path, Default) : Default;
+    return c.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 ? QString() : c;
+}
+
 TDiscSource ReadDiscSource(const QString& dir) {
     if (!QFileInfo(dir).isDir()) throw Exception(QStringLiteral("%1 is not a folder").arg(dir));
     TDiscSource s;
@@ -53,6 +58,16 @@ TDiscSource ReadDiscSource(const QString& dir) {
     s.Catalogue = ReadCatalogueCsv(s.Dir + "/catalogue.csv");
     const TIniFile ini(s.Dir + "/disc.ini");
     s.DrawMissingPictures = Yes(ini.ReadString("Build", "DrawMissingPictures", "no"));
+    s.CountStrokes = Yes(ini.ReadString("Build", "CountStrokes", "yes"));
+    s.KitChime = Yes(ini.ReadString("Build", "KitChime", "yes"));
+    auto shared = std::make_shared<const TIniFile>(s.Dir + "/disc.ini");
+    const QString unset = QStringLiteral("\x01");
+    const QString fallback = shared->ReadString("Pages", "Charset", unset);
+    if (fallback != unset) {
+        s.PageCharsets.Kept = true;
+        s.PageCharsets.Default = fallback;
+        s.PageCharsets.Ini = shared;
+    }
     s.Specimens = ReadSpecimens(s.Dir + "/art/specimens.csv");
     return s;
 }

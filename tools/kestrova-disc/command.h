@@ -6,6 +6,7 @@
 
 int BuildCommand(const QStringList& args);       // disc/build.cpp
 int CheckCommand(const QStringList& args);       // disc/check.cpp
+int ExtractCommand(const QStringList& args);     // disc/extract.cpp
 int CatalogueCommand(const QStringList& args);   // catalogue/catalogue.cpp
 int FilterCommand(const QStringList& args);      // catalogue/catalogue.cpp
 int PicturesCommand(const QStringList& args);    // kestrova-disc/cmd_pictures.cpp

@@ -15,7 +15,10 @@ struct TDiscCommand {
 
 const TDiscCommand Commands[] = {
     {"build", "build SOURCE OUT", "build a disc folder from its sources", BuildCommand},
-    {"check", "check DIR", "report what on a disc the program would trip over", CheckCommand},
+    {"check", "check [--report FILE.html] DIR",
+     "report what on a disc the program would trip over; --report: a proof sheet to look at", CheckCommand},
+    {"extract", "extract DISC SOURCE", "turn a disc back into sources that build the same disc",
+     ExtractCommand},
     {"catalogue", "catalogue DIR", "the catalogue of the disc in DIR as CSV (UTF-8, id order)",
      CatalogueCommand},
     {"filter", "filter DIR EXPRESSION", "the catalogue rows that pass a filter expression, as CSV",

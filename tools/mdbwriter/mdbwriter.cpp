@@ -1,5 +1,5 @@
-#include "common/atomicwrite.h"
 #include "mdbwriter/mdbwriter.h"
+#include "common/atomicwrite.h"
 
 #include "platform/controls/exception.h"
 
@@ -701,6 +701,20 @@ TMdbTable CatalogueTable(const QList<QList<QVariant>>& rows) {
     t.Columns = {{"id", TMdbType::Long, 0},  {"dl", TMdbType::Text, 50},   {"xl", TMdbType::Text, 50},
                  {"ym", TMdbType::Text, 50}, {"bh", TMdbType::Integer, 0}, {"ld", TMdbType::Text, 100},
                  {"wm", TMdbType::Text, 50}, {"tm", TMdbType::Text, 50}};
+    // A text longer than its column widens it, up to Access's 255 characters, and a longer one
+    // makes the column a memo: a catalogue from another source may hold longer names.
+    for (int c = 0; c < t.Columns.size(); ++c) {
+        TMdbColumn& col = t.Columns[c];
+        if (col.Type != TMdbType::Text) continue;
+        qsizetype longest = 0;
+        for (const auto& row : rows)
+            if (c < row.size() && row[c].canConvert<QString>())
+                longest = std::max(longest, row[c].toString().size());
+        if (longest > 255)
+            col.Type = TMdbType::Memo;
+        else if (longest > col.Length)
+            col.Length = int(longest);
+    }
     t.Rows = rows;
     return t;
 }

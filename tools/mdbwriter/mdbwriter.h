@@ -33,7 +33,8 @@ struct TMdbTable {
 void WriteMdb(const QString& path, const QList<TMdbTable>& tables);
 
 // The catalogue table "中药库": id (Long), dl, xl, ym (Text 50), bh (Integer), ld (Text 100),
-// wm, tm (Text 50), filled with rows given in that column order.
+// wm, tm (Text 50), filled with rows given in that column order; a text column is widened to its
+// longest value (a memo beyond 255 characters).
 TMdbTable CatalogueTable(const QList<QList<QVariant>>& rows = {});
 
 // A database with the catalogue table alone.

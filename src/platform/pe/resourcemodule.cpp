@@ -306,3 +306,17 @@ QList<TResourceInfo> TResourceModule::Resources(QStringView type) const {
     }
     return list;
 }
+
+QStringList TResourceModule::Types() const {
+    QStringList types;
+    if (FResourceRva == 0 || FResourceSize == 0) return types;
+    TResourceWalker w(*this);
+    qint64 budget = ListingBudget;
+    for (const auto& e : w.Directory(0, &budget)) {
+        if (!(e.OffsetField & HighBit)) continue;
+        const auto name = w.Name(e.NameField, &budget);
+        if (budget < 0) break;
+        if (name) types.append(*name);
+    }
+    return types;
+}

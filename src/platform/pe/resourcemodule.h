@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,8 @@ public:
     std::optional<QByteArrayView> FindResource(QStringView type, QStringView name) const;
     // Every resource of `type`, in directory order, with damaged entries left out.
     QList<TResourceInfo> Resources(QStringView type) const;
+    // The resource types the module holds, in directory order ("#2" for a numbered type).
+    QStringList Types() const;
 
     bool Pe32Plus() const { return FPe32Plus; }
     // The whole file as mapped; resources are views into it.

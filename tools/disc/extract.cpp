@@ -1,0 +1,571 @@
+#include "disc/extract.h"
+
+#include "art/scenes.h"
+#include "browser/textpages.h"
+#include "common/progress.h"
+#include "data/datamod.h"
+#include "data/pictures.h"
+#include "disc/build.h"
+#include "disc/cataloguecsv.h"
+#include "disc/gbk.h"
+#include "disc/jpegcheck.h"
+#include "kestrova-disc/command.h"
+#include "platform/controls/exception.h"
+#include "platform/controls/messagebox.h"
+#include "platform/fs/contentpath.h"
+#include "platform/fs/textfile.h"
+#include "platform/ini/inifile.h"
+#include "platform/ini/strtoint.h"
+#include "platform/jet/ado.h"
+#include "platform/pe/resourcemodule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw Exception(QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        throw Exception(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+}
+
+// A CSV field that reads back as the same text: quoted when it holds a separator, a quote, a line
+// end, or spaces at its ends (an unquoted value is trimmed).
+QString CsvField(const QString& value) {
+    const bool plain = !value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') &&
+                       !value.contains(u'\r') && value == value.trimmed();
+    if (plain) return value;
+    QString quoted = value;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// A resource name as a file name: path separators and NULs cannot be in one.
+QString FileNameFor(const QString& name) {
+    QString out = name;
+    for (QChar& c : out)
+        if (c == u'/' || c == u'\\' || c == QChar(0)) c = u'_';
+    if (out.isEmpty() || out == "." || out == "..") out = QStringLiteral("_") + out;
+    return out;
+}
+
+bool IsPage(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == "htm" || suffix == "html";
+}
+
+struct TRow {
+    QString Id, Dl, Xl, Ym, Bh, Ld, Wm, Tm;
+};
+
+class TExtractor {
+public:
+    TExtractor(const QString& disc, const QString& out, TExtractReport& report, bool showProgress)
+        : FDisc(disc), FOut(out), FReport(report), FShowProgress(showProgress) {}
+
+    void Run() {
+        ReadCatalogue();
+        if (FShowProgress) FProgress.emplace(QStringLiteral("extract"), int(FRows.size()));
+        Step(QStringLiteral("writing the catalogue"));
+        WriteCatalogue();
+        Step(QStringLiteral("copying the pictures"));
+        ExtractPictures();
+        Step(QStringLiteral("converting the pages"));
+        ExtractPages();
+        Step(QStringLiteral("copying the texts and music"));
+        ExtractTexts();
+        ExtractMusic();
+        ExtractColour();
+        KeepUnknownFiles();
+        WriteDiscIni();
+        if (FProgress) FProgress->End();
+        CheckCatalogueSource();
+    }
+
+private:
+    void Note(const QString& text) { FReport.Notes.append(text); }
+    void Step(const QString& what) {
+        if (FProgress) FProgress->Begin(what);
+    }
+    void Done(qint64 done, qint64 of) {
+        if (FProgress && of > 0) FProgress->Update(int(done * qint64(FRows.size()) / of));
+    }
+    QString DiscFile(const QString& name) const { return AppFile(FDisc, name); }
+    bool OnDisc(const QString& name) const { return QFileInfo(DiscFile(name)).isFile(); }
+    // The disc's path of a file, relative to the disc, as the disc spells it.
+    QString Relative(const QString& path) const { return QDir(FDisc).relativeFilePath(path); }
+    void Accounted(const QString& path) { FAccounted.insert(QFileInfo(path).absoluteFilePath()); }
+
+    // Keeps a file of the disc, as it is, under extra/ at its own relative path.
+    QString KeepAside(const QString& path) {
+        const QString rel = Relative(path);
+        WriteAll(FOut + "/extra/" + rel, ReadAll(path));
+        Accounted(path);
+        return QStringLiteral("extra/") + rel;
+    }
+    QString KeepAside(const QString& rel, const QByteArray& bytes) {
+        WriteAll(FOut + "/extra/" + rel, bytes);
+        return QStringLiteral("extra/") + rel;
+    }
+
+    // Every row of the catalogue, through the program's own data access, in id order.
+    void ReadCatalogue() {
+        const QString db = DiscFile("db.mdb");
+        if (!QFileInfo(db).isFile()) {
+            Note(QStringLiteral("db.mdb is missing: the catalogue is left empty"));
+            return;
+        }
+        Accounted(db);
+        TDataMod dm;
+        dm.AppDir = AppDirFromCurrentPath(FDisc);
+        QString box;
+        SetMessageBoxHandler([&box](const TMessageBoxCall& call) {
+            box = call.Text;
+            return TMsgResult::Ok;
+        });
+        dm.ConnectCatalogue();
+        SetMessageBoxHandler({});
+        if (!dm.ADOConn->Connected()) {
+            Note(
+                QStringLiteral("db.mdb cannot be opened as a database (the program shows \"%1\"); kept as %2")
+                    .arg(box, KeepAside(db)));
+            return;
+        }
+        // With the ids when the table has them, otherwise the program's own query, numbered.
+        TADOQuery withIds;
+        withIds.SetConnection(dm.ADOConn);
+        withIds.SetSQL(QStringLiteral("select id,dl,xl,ym,bh,ld,wm,tm from 中药库 order by id"));
+        TADOQuery* q = &withIds;
+        int first = 1;
+        try {
+            withIds.Open();
+        } catch (const Exception&) {
+            q = dm.qryYM;
+            first = 0;
+            try {
+                q->Open();
+            } catch (const Exception& e) {
+                Note(QStringLiteral("db.mdb: the catalogue cannot be read (%1); kept as %2")
+                         .arg(e.Message(), KeepAside(db)));
+                return;
+            }
+        }
+        for (q->First(); !q->Eof(); q->Next()) {
+            TRow r;
+            r.Id = first ? q->Fields(0) : QString::number(FRows.size() + 1);
+            r.Dl = q->Fields(first + 0);
+            r.Xl = q->Fields(first + 1);
+            r.Ym = q->Fields(first + 2);
+            r.Bh = q->Fields(first + 3);
+            r.Ld = q->Fields(first + 4);
+            r.Wm = q->Fields(first + 5);
+            r.Tm = q->Fields(first + 6);
+            FRows.append(r);
+        }
+        // The source needs whole, distinct ids; the program never shows them, so numbering the
+        // rows in the order it reads them changes nothing it shows.
+        QSet<QString> seen;
+        bool whole = true;
+        for (const TRow& r : FRows) {
+            int value = 0;
+            whole = whole && !r.Id.isEmpty() && r.Id.size() <= 9 && TryStrToInt(r.Id, value) && value >= 0 &&
+                    QString::number(value) == r.Id && !seen.contains(r.Id);
+            seen.insert(r.Id);
+        }
+        if (!first || !whole) {
+            for (int i = 0; i < FRows.size(); ++i)
+                FRows[i].Id = QString::number(i + 1);
+            Note(QStringLiteral("db.mdb: %1; the rows are numbered 1 to %2 in the program's order, and the "
+                                "database is kept as %3")
+                     .arg(first ? QStringLiteral("the ids are not distinct whole numbers")
+                                : QStringLiteral("the table has no id column"))
+                     .arg(FRows.size())
+                     .arg(KeepAside(db)));
+        }
+        FReport.Records = int(FRows.size());
+    }
+
+    void WriteCatalogue() {
+        QString csv = QStringLiteral("id,dl,xl,ym,bh,ld,wm,tm\n");
+        for (const TRow& r : FRows) {
+            csv += QStringList{CsvField(r.Id), CsvField(r.Dl), CsvField(r.Xl), CsvField(r.Ym),
+                               CsvField(r.Bh), CsvField(r.Ld), CsvField(r.Wm), CsvField(r.Tm)}
+                       .join(u',');
+            csv += u'\n';
+            if (r.Bh.isEmpty()) FEmptyStrokes = true;
+        }
+        WriteAll(FOut + "/catalogue.csv", csv.toUtf8());
+    }
+
+    // The build reads the source back: what it would refuse is said now, while the disc is at hand.
+    void CheckCatalogueSource() {
+        try {
+            (void)ReadCatalogueCsv(FOut + "/catalogue.csv");
+        } catch (const Exception& e) {
+            Note(QStringLiteral("%1: the build refuses the catalogue until that is mended").arg(e.Message()));
+        }
+    }
+
+    void ExtractPictures() {
+        // The names the program looks for in each library: the screens' pictures and each record's
+        // photograph, routed as the program routes them.
+        std::array<QStringList, 4> wanted;
+        for (const QString& name : art::FixedPictureNames())
+            wanted[0].append(name);
+        for (const TRow& r : FRows) {
+            try {
+                wanted[size_t(PictureLibraryIndex("A" + r.Tm) - 1)].append("A" + r.Tm);
+            } catch (const Exception&) {
+                // A key that cannot be routed reaches no picture; `check` reports the record.
+            }
+        }
+        for (int i = 1; i <= 4; ++i) {
+            const QString file = DiscFile(PictureLibraryFileName(i));
+            if (!QFileInfo(file).exists()) continue;
+            const auto module = TResourceModule::Load(file);
+            if (!module) {
+                Note(QStringLiteral("%1 is not a resource module; kept as %2")
+                         .arg(PictureLibraryFileName(i), KeepAside(file)));
+                continue;
+            }
+            Accounted(file);
+            // Which resource each wanted name loads, by where its bytes lie.
+            QHash<const char*, QString> used;
+            for (const QString& name : wanted[size_t(i - 1)]) {
+                const auto bytes = module->FindResource(u"jpeg", name);
+                if (bytes && !used.contains(bytes->data())) used.insert(bytes->data(), name);
+            }
+            const QString library = PictureLibraryFileName(i);
+            const QString extra = Relative(file) + "/";
+            const QList<TResourceInfo> pictures = module->Resources(u"jpeg");
+            qint64 k = 0;
+            for (const TResourceInfo& r : pictures) {
+                Done((i - 1) * 1000 + ++k * 1000 / pictures.size(), 4000);
+                const QByteArray bytes = r.Data.toByteArray();
+                const QString kept = extra + FileNameFor(r.Name) + ".jpg";
+                const auto it = used.find(r.Data.data());
+                if (it == used.end()) {
+                    const bool routed = [&] {
+                        try {
+                            return PictureLibraryIndex(r.Name) == i;
+                        } catch (const Exception&) {
+                            return i == 1;
+                        }
+                    }();
+                    Note(routed
+                             ? QStringLiteral("%1: the picture %2 is used by no record; kept as %3")
+                                   .arg(library, r.Name, KeepAside(kept, bytes))
+                             : QStringLiteral("%1: the picture %2 lies in a library the program never looks "
+                                              "in for that name; kept as %3")
+                                   .arg(library, r.Name, KeepAside(kept, bytes)));
+                    continue;
+                }
+                const QString problem = JpegProblem(bytes);
+                if (!problem.isEmpty()) {
+                    Note(QStringLiteral("%1: the picture %2 is not a sound JPEG image (%3); kept as %4")
+                             .arg(library, r.Name, problem, KeepAside(kept, bytes)));
+                    continue;
+                }
+                // Under its own name when the build routes that name back to this library, else
+                // under the name the program looks for (the library keeps names upper-cased).
+                QString name = r.Name;
+                try {
+                    if (PictureLibraryIndex(name) != i) name = *it;
+                } catch (const Exception&) {
+                    name = *it;
+                }
+                const QString target = FOut + "/pictures/" + FileNameFor(name) + ".jpg";
+                if (QFileInfo::exists(target)) {
+                    Note(QStringLiteral("%1: the picture %2 has the name of another; kept as %3")
+                             .arg(library, r.Name, KeepAside(kept, bytes)));
+                    continue;
+                }
+                WriteAll(target, bytes);
+                ++FReport.Pictures;
+            }
+            for (const QString& type : module->Types()) {
+                if (type.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0) continue;
+                for (const TResourceInfo& r : module->Resources(type))
+                    Note(QStringLiteral("%1: a resource of type %2, %3, is no picture; kept as %4")
+                             .arg(library, type, r.Name,
+                                  KeepAside(extra + FileNameFor(type) + "/" + FileNameFor(r.Name),
+                                            r.Data.toByteArray())));
+            }
+        }
+    }
+
+    // A page as UTF-8 source, checked to come back from the build as the same text; else kept aside.
+    bool ConvertPage(const QString& path, const QString& sourceName) {
+        Accounted(path);
+        const QByteArray bytes = ReadAll(path);
+        const QString declared = DeclaredCharsetAsWritten(bytes);
+        const QString shown = declared.isEmpty() ? QStringLiteral("GBK (declared none)") : declared;
+        const std::optional<QString> text = DecodePage(bytes, declared);
+        if (!text) {
+            Note(QStringLiteral("%1 cannot be read as %2; kept as %3")
+                     .arg(Relative(path), shown, KeepAside(path)));
+            return false;
+        }
+        const QByteArray source = (declared.isEmpty() ? *text : WithDeclaredCharset(*text, "utf-8")).toUtf8();
+        try {
+            const std::optional<QString> again =
+                DecodePage(PageInCharset(source, declared, sourceName), declared);
+            if (again != text) throw Exception(QStringLiteral("its declarations differ"));
+        } catch (const Exception& e) {
+            Note(QStringLiteral("%1 cannot be written in %2 again (%3); kept as %4")
+                     .arg(Relative(path), shown, e.Message(), KeepAside(path)));
+            return false;
+        }
+        WriteAll(FOut + "/" + sourceName, source);
+        FPageCharsets.append({sourceName, declared});
+        ++FReport.Pages;
+        return true;
+    }
+
+    void ExtractPages() {
+        // The pages the program opens: each record's two (or the fallback), and the fallbacks.
+        QSet<QString> named;
+        for (const TRow& r : FRows) {
+            named.insert(QFileInfo(AnnotationPagePath(FDisc, r.Wm)).absoluteFilePath());
+            named.insert(QFileInfo(KeyPointsPagePath(FDisc, r.Wm)).absoluteFilePath());
+        }
+        qint64 done = 0;
+        QList<QPair<QString, QStringList>> folders;
+        qint64 total = 0;
+        for (const QString& folder : {QStringLiteral("Property"), QStringLiteral("cy")}) {
+            const QString dir = DiscFile(folder);
+            QStringList files;
+            if (QFileInfo(dir).isDir()) {
+                QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+                while (it.hasNext())
+                    files.append(it.next());
+            }
+            std::sort(files.begin(), files.end());
+            total += files.size();
+            folders.append({folder, files});
+        }
+        for (const auto& [folder, files] : folders) {
+            const QString dir = DiscFile(folder);
+            for (const QString& path : files) {
+                Done(++done, total);
+                const QString rel = QDir(dir).relativeFilePath(path);
+                const QString sourceName = folder + "/" + rel;
+                if (!IsPage(path)) {
+                    // Pictures and style sheets the pages use: the build copies them as they are.
+                    Accounted(path);
+                    WriteAll(FOut + "/" + sourceName, ReadAll(path));
+                } else if (!named.contains(QFileInfo(path).absoluteFilePath())) {
+                    Note(QStringLiteral("%1 is a page no record names; kept as %2")
+                             .arg(Relative(path), KeepAside(path)));
+                } else {
+                    ConvertPage(path, sourceName);
+                }
+            }
+        }
+        for (const QString& name : {QStringLiteral("sx.htm"), QStringLiteral("xz.htm")})
+            if (OnDisc(name)) ConvertPage(DiscFile(name), name);
+        // The charset most pages declare becomes the default; the others are named one by one.
+        QHash<QString, int> counts;
+        for (const auto& [name, charset] : FPageCharsets)
+            ++counts[charset];
+        int best = -1;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it.value() > best || (it.value() == best && it.key() < FDefaultCharset)) {
+                best = it.value();
+                FDefaultCharset = it.key();
+            }
+        for (const auto& [name, charset] : FPageCharsets) {
+            if (charset == FDefaultCharset) continue;
+            if (CharsetFamily(charset) != CharsetFamily(FDefaultCharset)) {
+                const QString original = DiscFile(name);
+                Note(QStringLiteral(
+                         "%1 is in %2, the other pages in %3: converted, and written in %2 again by the "
+                         "build; the original kept as %4")
+                         .arg(Relative(original), charset.isEmpty() ? QStringLiteral("GBK") : charset,
+                              FDefaultCharset.isEmpty() ? QStringLiteral("GBK") : FDefaultCharset,
+                              KeepAside(Relative(original), ReadAll(original))));
+            }
+        }
+    }
+
+    void ExtractTexts() {
+        for (const QString& name : DiscTextFiles()) {
+            if (!OnDisc(name)) continue;
+            const QString path = DiscFile(name);
+            Accounted(path);
+            const QByteArray bytes = ReadAll(path);
+            // As the program reads it, and as the build would write it back.
+            const QString text = QStringDecoder("GB18030").decode(bytes);
+            QString rebuilt = text;
+            rebuilt.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            rebuilt.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            QString problem;
+            try {
+                if (!IsValidGbk(bytes, &problem))
+                    throw Exception(QStringLiteral("not valid GBK, ") + problem);
+                if (StringsFromBytes(EncodeGbk(rebuilt, name)) != StringsFromBytes(bytes))
+                    throw Exception(QStringLiteral("its lines would change"));
+            } catch (const Exception& e) {
+                Note(QStringLiteral("%1 cannot be carried over (%2); kept as %3")
+                         .arg(name, e.Message(), KeepAside(path)));
+                continue;
+            }
+            QString source = text;
+            source.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            WriteAll(FOut + "/" + name, source.toUtf8());
+        }
+    }
+
+    void ExtractMusic() {
+        for (const QString& name : DiscMusicFiles()) {
+            if (!OnDisc(name)) continue;
+            const QString path = DiscFile(name);
+            const QByteArray bytes = ReadAll(path);
+            if (!bytes.startsWith("MThd")) {
+                Note(QStringLiteral("%1 is not a MIDI file; kept as %2").arg(name, KeepAside(path)));
+                continue;
+            }
+            Accounted(path);
+            WriteAll(FOut + "/music/" + name, bytes);
+        }
+        if (!OnDisc("chimes.wav")) {
+            FNoChime = true;
+            return;
+        }
+        const QString path = DiscFile("chimes.wav");
+        const QByteArray bytes = ReadAll(path);
+        if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
+            FNoChime = true;
+            Note(QStringLiteral("chimes.wav is not a WAV file; kept as %1").arg(KeepAside(path)));
+            return;
+        }
+        Accounted(path);
+        WriteAll(FOut + "/music/chimes.wav", bytes);
+    }
+
+    void ExtractColour() {
+        if (!OnDisc("Color.ini")) return;
+        const QString path = DiscFile("Color.ini");
+        const TIniFile ini(path);
+        for (const QString& key : {QStringLiteral("R"), QStringLiteral("G"), QStringLiteral("B")}) {
+            const QString v = ini.ReadString("HTML BackgroundColor", key, QString());
+            int value = 0;
+            if (!v.isEmpty() && (!TryStrToInt(v, value) || value < 0 || value > 255)) {
+                Note(QStringLiteral(
+                         "Color.ini: %1=%2 is no colour value 0 to 255, which the build refuses; kept as %3")
+                         .arg(key, v, KeepAside(path)));
+                return;
+            }
+        }
+        Accounted(path);
+        WriteAll(FOut + "/Color.ini", ReadAll(path));
+    }
+
+    void KeepUnknownFiles() {
+        QDirIterator it(FDisc, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QStringList files;
+        while (it.hasNext())
+            files.append(it.next());
+        std::sort(files.begin(), files.end());
+        for (const QString& path : files) {
+            if (FAccounted.contains(QFileInfo(path).absoluteFilePath())) continue;
+            Note(QStringLiteral("%1 is no part of a disc the kit builds; kept as %2")
+                     .arg(Relative(path), KeepAside(path)));
+        }
+    }
+
+    void WriteDiscIni() {
+        QString ini =
+            QStringLiteral("; Written by kestrova-disc extract: `kestrova-disc build` makes the disc again.\n"
+                           "[Build]\nDrawMissingPictures=no\n");
+        if (FEmptyStrokes) ini += QStringLiteral("; empty stroke counts stay empty\nCountStrokes=no\n");
+        if (FNoChime) ini += QStringLiteral("; the disc had no chime of its own\nKitChime=no\n");
+        if (!FPageCharsets.isEmpty()) {
+            ini += QStringLiteral(
+                "\n; each page's charset, declared again as it was (none: GBK, undeclared)\n[Pages]\n");
+            auto value = [](const QString& c) { return c.isEmpty() ? QStringLiteral("none") : c; };
+            ini += QStringLiteral("Charset=%1\n").arg(value(FDefaultCharset));
+            for (const auto& [name, charset] : FPageCharsets)
+                if (charset != FDefaultCharset) ini += QStringLiteral("%1=%2\n").arg(name, value(charset));
+        }
+        WriteAll(FOut + "/disc.ini", "\xEF\xBB\xBF" + ini.toUtf8());
+    }
+
+    QString FDisc, FOut;
+    TExtractReport& FReport;
+    bool FShowProgress;
+    std::optional<TProgress> FProgress;
+    QList<TRow> FRows;
+    QSet<QString> FAccounted;
+    QList<QPair<QString, QString>> FPageCharsets; // source name, charset as declared
+    QString FDefaultCharset;
+    bool FEmptyStrokes = false, FNoChime = false;
+};
+
+} // namespace
+
+TExtractReport ExtractDisc(const QString& discDir, const QString& sourceDir, bool showProgress) {
+    const QFileInfo discInfo(discDir);
+    if (!discInfo.isDir()) throw Exception(QStringLiteral("%1 is not a folder").arg(discDir));
+    const QString disc = QDir::cleanPath(discInfo.canonicalFilePath());
+    const QString out = QDir::cleanPath(QFileInfo(sourceDir).absoluteFilePath());
+    const QFileInfo outInfo(out);
+    if (outInfo.exists()) {
+        if (!outInfo.isDir()) throw Exception(QStringLiteral("%1 exists and is not a folder").arg(sourceDir));
+        if (!QDir(out).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            throw Exception(QStringLiteral("%1 is not empty; extract writes only into a new or empty folder")
+                                .arg(sourceDir));
+    }
+    const QString outReal = outInfo.exists() ? QDir::cleanPath(outInfo.canonicalFilePath()) : out;
+    if (outReal == disc || outReal.startsWith(disc + "/") || disc.startsWith(outReal + "/"))
+        throw Exception(QStringLiteral("the source folder must lie outside the disc"));
+    const QString parent = QFileInfo(out).absolutePath();
+    if (!QDir().mkpath(parent)) throw Exception(QStringLiteral("cannot create %1").arg(parent));
+    const QString work = out + ".extracting-" + QString::number(QCoreApplication::applicationPid());
+    QDir(work).removeRecursively();
+    if (!QDir().mkpath(work)) throw Exception(QStringLiteral("cannot create %1").arg(work));
+    TExtractReport report;
+    try {
+        TExtractor(disc, work, report, showProgress).Run();
+    } catch (...) {
+        QDir(work).removeRecursively();
+        throw;
+    }
+    if ((outInfo.exists() && !QDir().rmdir(out)) || !QDir().rename(work, out)) {
+        QDir(work).removeRecursively();
+        throw Exception(QStringLiteral("cannot put the source in place of %1").arg(sourceDir));
+    }
+    return report;
+}
+
+int ExtractCommand(const QStringList& args) {
+    if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc extract DISC SOURCE"));
+    const TExtractReport r = ExtractDisc(args[0], args[1], true);
+    for (const QString& n : r.Notes)
+        std::fprintf(stderr, "note: %s\n", n.toUtf8().constData());
+    std::printf("%s: %d records, %d pictures, %d pages\n", args[1].toUtf8().constData(), r.Records,
+                r.Pictures, r.Pages);
+    return 0;
+}
