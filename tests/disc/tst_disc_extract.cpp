@@ -1,0 +1,156 @@
+// extract and build again: the sample disc and a disc with planted oddities come back reading the
+// same in the program's own readers; what cannot be carried over is said and kept in extra/; the
+// disc itself is never changed and a folder in use is never written into.
+#include "disc/build.h"
+#include "disc/extract.h"
+#include "discfixture.h"
+#include "discview.h"
+#include "jpeg/jpegencoder.h"
+#include "pewriter/pewriter.h"
+#include "platform/controls/exception.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kSource = QStringLiteral(KESTROVA_SOURCE_DIR "/content");
+
+// Every file under `dir` with its digest, to see that nothing changed.
+QMap<QString, QByteArray> Tree(const QString& dir) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QDir(dir).relativeFilePath(path),
+                   QCryptographicHash::hash(discview::Bytes(path), QCryptographicHash::Sha256));
+    }
+    return out;
+}
+
+void AddPictures(const QString& path, const QList<QPair<QString, QByteArray>>& more) {
+    QList<QPair<QString, QByteArray>> pictures;
+    {
+        const auto module = TResourceModule::Load(path);
+        QVERIFY2(module, qPrintable(path));
+        for (const TResourceInfo& r : module->Resources(u"jpeg"))
+            pictures.append({r.Name, r.Data.toByteArray()});
+    }
+    pictures += more;
+    QFile::remove(path);
+    WriteResourceModule(path, pictures);
+}
+
+QString Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+} // namespace
+
+class TestDiscExtract : public QObject {
+    Q_OBJECT
+    QTemporaryDir FWork;
+
+private Q_SLOTS:
+    void sampleDiscRoundTrip() {
+        QString disc = QStringLiteral(KESTROVA_BINARY_DIR "/disc");
+        if (!QFile::exists(disc + "/db.mdb")) {
+            disc = FWork.filePath("sample");
+            BuildDisc(kSource, disc);
+        }
+        const auto before = Tree(disc);
+        const QString source = FWork.filePath("sample-source");
+        const TExtractReport r = ExtractDisc(disc, source);
+        QCOMPARE(r.Notes, QStringList());
+        QVERIFY(r.Records > 50);
+        QVERIFY(!QFileInfo::exists(source + "/extra"));
+        const QString again = FWork.filePath("sample-again");
+        const TBuildReport b = BuildDisc(source, again);
+        QCOMPARE(b.Warnings, QStringList());
+        QCOMPARE(b.Drawn, 0);
+        discview::Compare(discview::Read(again), discview::Read(disc));
+        QCOMPARE(Tree(disc), before);
+    }
+
+    // Oddities: a picture no record uses, one in a library never looked in for its name, a page no
+    // record names, a page in Big5 among GBK pages, a file the kit does not know; a library and a
+    // folder named in other letter cases.
+    void odditiesListedAndKept() {
+        const QString src = FWork.filePath("odd-src"), disc = FWork.filePath("odd");
+        fixture::WriteSource(src);
+        BuildDisc(src, disc);
+        const QByteArray unused = EncodeJpeg(fixture::Plain(QSize(40, 30), Qt::red), 80);
+        const QByteArray astray = EncodeJpeg(fixture::Plain(QSize(30, 40), Qt::blue), 80);
+        AddPictures(disc + "/Part2.DLL", {{"A0400T", unused}});
+        AddPictures(disc + "/Part1.DLL", {{"A0700T", astray}});
+        QVERIFY(QFile::rename(disc + "/Part3.DLL", disc + "/part3.dll"));
+        QVERIFY(QFile::rename(disc + "/Property", disc + "/PROPERTY"));
+        const QByteArray orphan = "<html><head><meta charset=gbk></head><body>orphan</body></html>";
+        fixture::Write(disc + "/PROPERTY/w099.htm", orphan);
+        const QByteArray big5 = QStringEncoder("Big5").encode(QStringLiteral(
+            "<html><head><meta charset=\"big5\"><title>三七</title></head><body>三七 鑑別要點</body></html>"));
+        fixture::Write(disc + "/cy/x002.htm", big5);
+        fixture::Write(disc + "/readme.txt", "about this disc\n");
+        const auto before = Tree(disc);
+        const discview::TView original = discview::Read(disc);
+
+        const QString source = FWork.filePath("odd-source");
+        const TExtractReport r = ExtractDisc(disc, source);
+        const QStringList expected{
+            "Part1.DLL: the picture A0700T lies in a library the program never looks in for that name; kept "
+            "as extra/Part1.DLL/A0700T.jpg",
+            "Part2.DLL: the picture A0400T is used by no record; kept as extra/Part2.DLL/A0400T.jpg",
+            "PROPERTY/w099.htm is a page no record names; kept as extra/PROPERTY/w099.htm",
+            "cy/x002.htm is in big5, the other pages in gbk: converted, and written in big5 again by the "
+            "build; the original kept as extra/cy/x002.htm",
+            "readme.txt is no part of a disc the kit builds; kept as extra/readme.txt"};
+        QCOMPARE(r.Notes, expected);
+        QCOMPARE(discview::Bytes(source + "/extra/Part1.DLL/A0700T.jpg"), astray);
+        QCOMPARE(discview::Bytes(source + "/extra/Part2.DLL/A0400T.jpg"), unused);
+        QCOMPARE(discview::Bytes(source + "/extra/PROPERTY/w099.htm"), orphan);
+        QCOMPARE(discview::Bytes(source + "/extra/cy/x002.htm"), big5);
+        QCOMPARE(discview::Bytes(source + "/extra/readme.txt"), QByteArray("about this disc\n"));
+        // The source page is UTF-8 and says so.
+        QVERIFY(discview::Bytes(source + "/cy/x002.htm").contains("charset=\"utf-8\""));
+        QVERIFY(QString::fromUtf8(discview::Bytes(source + "/cy/x002.htm")).contains("鑑別要點"));
+        QCOMPARE(Tree(disc), before);
+
+        const QString again = FWork.filePath("odd-again");
+        BuildDisc(source, again);
+        discview::TView expectedView = original;
+        expectedView.remove("Part1.DLL A0700T");
+        expectedView.remove("Part2.DLL A0400T");
+        discview::Compare(discview::Read(again), expectedView);
+        QCOMPARE(DeclaredCharsetAsWritten(discview::Bytes(again + "/cy/x002.htm")), QStringLiteral("big5"));
+    }
+
+    void refusals() {
+        const QString src = FWork.filePath("ref-src"), disc = FWork.filePath("ref");
+        fixture::WriteSource(src);
+        BuildDisc(src, disc);
+        const auto before = Tree(disc);
+        const QString busy = FWork.filePath("busy");
+        fixture::Write(busy + "/notes.txt", "mine");
+        QCOMPARE(Message([&] { ExtractDisc(disc, busy); }),
+                 busy + " is not empty; extract writes only into a new or empty folder");
+        QCOMPARE(discview::Bytes(busy + "/notes.txt"), QByteArray("mine"));
+        QCOMPARE(Message([&] { ExtractDisc(disc, disc + "/src"); }),
+                 QStringLiteral("the source folder must lie outside the disc"));
+        QCOMPARE(Message([&] { ExtractDisc(src + "/catalogue.csv", FWork.filePath("x")); }),
+                 src + "/catalogue.csv is not a folder");
+        QCOMPARE(Tree(disc), before);
+        // An empty folder is taken.
+        QVERIFY(QDir().mkpath(FWork.filePath("empty")));
+        QCOMPARE(ExtractDisc(disc, FWork.filePath("empty")).Records, 4);
+        QVERIFY(QFileInfo::exists(FWork.filePath("empty/catalogue.csv")));
+    }
+};
+
+QTEST_MAIN(TestDiscExtract)
+#include "tst_disc_extract.moc"
