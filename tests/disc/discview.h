@@ -80,7 +80,8 @@ inline TView Read(const QString& dir, bool everyResource = true) {
                 for (const TResourceInfo& r : m->Resources(u"jpeg"))
                     v.insert(PictureLibraryFileName(i) + " " + r.Name, r.Data.toByteArray());
     for (int i = 0; i < wms.size(); ++i) {
-        v.insert(QStringLiteral("annotation of row %1").arg(i + 1), PageText(AnnotationPagePath(dir, wms[i])));
+        v.insert(QStringLiteral("annotation of row %1").arg(i + 1),
+                 PageText(AnnotationPagePath(dir, wms[i])));
         v.insert(QStringLiteral("key points of row %1").arg(i + 1), PageText(KeyPointsPagePath(dir, wms[i])));
     }
     for (const QString& page : {QStringLiteral("sx.htm"), QStringLiteral("xz.htm")})

@@ -93,8 +93,9 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(disc + "/Property", disc + "/PROPERTY"));
         const QByteArray orphan = "<html><head><meta charset=gbk></head><body>orphan</body></html>";
         fixture::Write(disc + "/PROPERTY/w099.htm", orphan);
-        const QByteArray big5 = QStringEncoder("Big5").encode(QStringLiteral(
-            "<html><head><meta charset=\"big5\"><title>三七</title></head><body>三七 鑑別要點</body></html>"));
+        const QByteArray big5 = QStringEncoder("Big5").encode(
+            QStringLiteral("<html><head><meta charset=\"big5\"><title>三七</title></head><body>三七 "
+                           "鑑別要點</body></html>"));
         fixture::Write(disc + "/cy/x002.htm", big5);
         fixture::Write(disc + "/readme.txt", "about this disc\n");
         const auto before = Tree(disc);

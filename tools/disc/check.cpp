@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <array>
 #include <cstdio>
@@ -194,7 +195,10 @@ private:
                      .arg(what, name, PictureLibraryFileName(index)));
             return std::nullopt;
         }
-        const QString problem = JpegProblem(*bytes);
+        // Records may share a photograph: each picture is decoded once.
+        auto known = FProblems.find(bytes->data());
+        if (known == FProblems.end()) known = FProblems.insert(bytes->data(), JpegProblem(*bytes));
+        const QString problem = *known;
         if (!problem.isEmpty()) {
             Find(QStringLiteral("%1: picture %2 in %3 is not a valid JPEG image (%4)")
                      .arg(what, name, PictureLibraryFileName(index), problem));
@@ -327,6 +331,7 @@ private:
     QString FAtPicture;
     std::array<std::unique_ptr<TResourceModule>, 4> FLibraries;
     QSet<int> FReportedMissing;
+    QHash<const char*, QString> FProblems; // by where a picture's bytes lie in its library
 };
 
 } // namespace
