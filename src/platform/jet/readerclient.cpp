@@ -1,6 +1,7 @@
 #include "platform/jet/readerclient.h"
 
 #include "platform/controls/exception.h"
+#include "platform/jet/reader/protocol.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,12 +9,11 @@
 #include <QProcess>
 
 namespace {
-const char* const kReaderName = "kestrova-mdb-reader";
 int GBaseTimeLimitMs = 5000;
 
 QString Candidate(const QString& dir) {
     if (dir.isEmpty()) return {};
-    const QString path = dir + u'/' + QLatin1String(kReaderName);
+    const QString path = dir + u'/' + QLatin1String(jetreader::kProgram);
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable() ? path : QString();
 }
@@ -28,9 +28,9 @@ public:
     TStreamReader(const QByteArray& data, const QString& file) : FData(data), FFile(file) {}
 
     bool AtEnd() const { return FPos == FData.size(); }
-    char Tag() {
+    jetreader::TTag Tag() {
         Need(1);
-        return FData[FPos++];
+        return jetreader::TTag(FData[FPos++]);
     }
     quint32 U32() {
         Need(4);
@@ -50,7 +50,7 @@ public:
     // A value (UTF-16LE, or NULL) straight into the rows.
     void Value(TRowSet& rows, int column) {
         const quint32 length = U32();
-        if (length == 0xFFFFFFFFu) {
+        if (length == jetreader::kNull) {
             rows.AppendNull(column);
             return;
         }
@@ -59,9 +59,10 @@ public:
         FPos += qsizetype(length);
     }
     void Magic() {
-        Need(4);
-        if (QByteArrayView(FData.constData(), 4) != QByteArrayView("KMR1")) Malformed();
-        FPos = 4;
+        constexpr qsizetype n = sizeof jetreader::kMagic;
+        Need(n);
+        if (QByteArrayView(FData.constData(), n) != QByteArrayView(jetreader::kMagic, n)) Malformed();
+        FPos = n;
     }
     [[noreturn]] void Malformed() const {
         Unreadable(FFile, QStringLiteral("its reader sent malformed data"));
@@ -69,31 +70,30 @@ public:
 
     // An error record: the reader's verdict on the file.
     [[noreturn]] void Error(const QString& table) {
-        const quint32 code = U32();
+        const auto code = jetreader::TError(U32());
         const QString detail = Text();
         if (!AtEnd()) Malformed();
         switch (code) {
-        case 1:
+        case jetreader::TError::NotADatabase:
             throw Exception(QStringLiteral("Unrecognized database format '%1'.").arg(FFile));
-        case 2:
+        case jetreader::TError::NoSuchTable:
             throw Exception(
                 QStringLiteral("The Microsoft Jet database engine cannot find the input table or query "
                                "'%1'. Make sure it exists and that its name is spelled correctly.")
                     .arg(table));
-        case 3:
+        case jetreader::TError::NoSuchColumn:
             throw Exception(
                 QStringLiteral("The column '%1' does not exist in the table '%2'.").arg(detail, table));
-        case 4:
+        case jetreader::TError::Damaged:
             throw Exception(
                 QStringLiteral("The database '%1' is damaged and cannot be read (%2).").arg(FFile, detail));
-        case 5:
+        case jetreader::TError::NotText:
             throw Exception(
                 QStringLiteral("The column '%1' of the table '%2' holds no text, numbers or dates and "
                                "cannot be read.")
                     .arg(detail, table));
-        default:
-            Malformed();
         }
+        Malformed();
     }
 
 private:
@@ -110,8 +110,8 @@ private:
 QByteArray RunReader(const QString& file, const QStringList& arguments) {
     const QString program = ReaderProgram();
     if (program.isEmpty())
-        throw Exception(
-            QStringLiteral("The database reader %1 is not installed.").arg(QLatin1String(kReaderName)));
+        throw Exception(QStringLiteral("The database reader %1 is not installed.")
+                            .arg(QLatin1String(jetreader::kProgram)));
     const qint64 size = QFileInfo(file).size();
     const qint64 limitMs = GBaseTimeLimitMs + size / (4 << 20) * 1000;
     // No file yields more than a small multiple of its size as text; a reader that goes on is looping.
@@ -119,7 +119,8 @@ QByteArray RunReader(const QString& file, const QStringList& arguments) {
 
     QProcess process;
     process.setProgram(program);
-    process.setArguments(QStringList{QStringLiteral("-t"), QString::number(limitMs / 1000 + 5)} + arguments);
+    process.setArguments(
+        QStringList{QLatin1String(jetreader::kTimeLimit), QString::number(limitMs / 1000 + 5)} + arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::ReadOnly);
@@ -187,21 +188,21 @@ void SetReaderTimeLimit(int baseMilliseconds) {
 void ParseCheckStream(const QByteArray& data, const QString& file) {
     TStreamReader in(data, file);
     in.Magic();
-    const char tag = in.Tag();
-    if (tag == 'E') in.Error(QString());
-    if (tag != 'I') in.Malformed();
+    const jetreader::TTag tag = in.Tag();
+    if (tag == jetreader::TTag::Error) in.Error(QString());
+    if (tag != jetreader::TTag::Info) in.Malformed();
     in.U32(); // version
     in.U32(); // tables
-    if (in.Tag() != 'Z' || in.U32() != 0 || !in.AtEnd()) in.Malformed();
+    if (in.Tag() != jetreader::TTag::End || in.U32() != 0 || !in.AtEnd()) in.Malformed();
 }
 
 TReaderTable ParseTableStream(const QByteArray& data, const QString& file, const QString& table,
                               const QStringList& columns) {
     TStreamReader in(data, file);
     in.Magic();
-    char tag = in.Tag();
-    if (tag == 'E') in.Error(table);
-    if (tag != 'H') in.Malformed();
+    jetreader::TTag tag = in.Tag();
+    if (tag == jetreader::TTag::Error) in.Error(table);
+    if (tag != jetreader::TTag::Header) in.Malformed();
     const quint32 n = in.U32();
     if (n != quint32(columns.size())) in.Malformed();
     TReaderTable result;
@@ -212,13 +213,13 @@ TReaderTable ParseTableStream(const QByteArray& data, const QString& file, const
     result.Rows = TRowSet(int(n));
     for (;;) {
         tag = in.Tag();
-        if (tag == 'R') {
+        if (tag == jetreader::TTag::Row) {
             for (quint32 i = 0; i < n; ++i)
                 in.Value(result.Rows, int(i));
-        } else if (tag == 'Z') {
+        } else if (tag == jetreader::TTag::End) {
             if (in.U32() != quint32(result.Rows.RowCount()) || !in.AtEnd()) in.Malformed();
             return result;
-        } else if (tag == 'E') {
+        } else if (tag == jetreader::TTag::Error) {
             in.Error(table);
         } else {
             in.Malformed();
@@ -228,11 +229,12 @@ TReaderTable ParseTableStream(const QByteArray& data, const QString& file, const
 
 void CheckDatabase(const QString& file) {
     RequireFile(file);
-    ParseCheckStream(RunReader(file, {QStringLiteral("check"), file}), file);
+    ParseCheckStream(RunReader(file, {QLatin1String(jetreader::kCheck), file}), file);
 }
 
 TReaderTable ReadTable(const QString& file, const QString& table, const QStringList& columns) {
     RequireFile(file);
-    const QByteArray out = RunReader(file, QStringList{QStringLiteral("read"), file, table} + columns);
+    const QByteArray out =
+        RunReader(file, QStringList{QLatin1String(jetreader::kRead), file, table} + columns);
     return ParseTableStream(out, file, table, columns);
 }

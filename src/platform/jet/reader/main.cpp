@@ -1,19 +1,9 @@
 // kestrova-mdb-reader: reads an Access database with libmdb on behalf of the program, in a process of
 // its own, so that a damaged file that makes the library crash or loop costs only this process.
 //
-//   kestrova-mdb-reader [-t SECONDS] check FILE
-//   kestrova-mdb-reader [-t SECONDS] read FILE TABLE COLUMN...
-//
-// It writes one stream to stdout (little-endian integers), which the program checks in full:
-//   "KMR1"
-//   'I' u32 version u32 tables                      (check)
-//   'H' u32 n, n × (u32 length, UTF-8 name)         (read: the columns found, in the order asked)
-//   'R' n × (u32 byte length or 0xFFFFFFFF for NULL, UTF-16LE text)
-//   'E' u32 code, u32 length, message               (then nothing more)
-//   'Z' u32 rows
-// Error codes: 1 not a database it can read, 2 no such table, 3 no such column, 4 damaged data,
-// 5 a column of a type that is not text.
+// It writes one stream to stdout, described in reader/protocol.h.
 #include "platform/jet/reader/jetrecord.h"
+#include "platform/jet/reader/protocol.h"
 
 #include <mdbtools.h>
 
@@ -53,8 +43,8 @@ void Put32(uint32_t v) {
     GRecord.append(b, 4);
 }
 
-void PutTag(char tag) {
-    GRecord += tag;
+void PutTag(jetreader::TTag tag) {
+    GRecord += static_cast<char>(tag);
 }
 
 void PutText(const char* data, size_t length) {
@@ -76,10 +66,10 @@ void EndRecord() {
     GRecord.clear();
 }
 
-[[noreturn]] void Fail(uint32_t code, const std::string& message) {
+[[noreturn]] void Fail(jetreader::TError code, const std::string& message) {
     GRecord.clear();
-    PutTag('E');
-    Put32(code);
+    PutTag(jetreader::TTag::Error);
+    Put32(static_cast<uint32_t>(code));
     PutText(message.data(), message.size());
     EndRecord();
     fflush(GOut);
@@ -100,8 +90,9 @@ MdbCatalogEntry* FindTable(MdbHandle* mdb, const char* name) {
 
 MdbHandle* OpenDatabase(const char* file) {
     MdbHandle* mdb = mdb_open(file, MDB_NOFLAGS);
-    if (!mdb) Fail(1, "not a database");
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) Fail(1, "the database has no readable catalogue");
+    if (!mdb) Fail(jetreader::TError::NotADatabase, "not a database");
+    if (!mdb_read_catalog(mdb, MDB_TABLE))
+        Fail(jetreader::TError::NotADatabase, "the database has no readable catalogue");
     return mdb;
 }
 
@@ -111,11 +102,11 @@ int Check(const char* file) {
     for (unsigned i = 0; i < mdb->num_catalog; ++i)
         if (static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i))->object_type == MDB_TABLE)
             ++tables;
-    PutTag('I');
+    PutTag(jetreader::TTag::Info);
     Put32(mdb->f->jet_version);
     Put32(tables);
     EndRecord();
-    PutTag('Z');
+    PutTag(jetreader::TTag::End);
     Put32(0);
     EndRecord();
     mdb_close(mdb);
@@ -127,10 +118,10 @@ int Read(const char* file, const char* tableName, int count, char** names) {
     const uint64_t fileSize = stat(file, &st) == 0 ? uint64_t(st.st_size) : 0;
     MdbHandle* mdb = OpenDatabase(file);
     MdbCatalogEntry* entry = FindTable(mdb, tableName);
-    if (!entry) Fail(2, tableName);
+    if (!entry) Fail(jetreader::TError::NoSuchTable, tableName);
     MdbTableDef* table = mdb_read_table(entry);
-    if (!table) Fail(4, "the table definition is damaged");
-    if (!mdb_read_columns(table)) Fail(4, "the column definitions are damaged");
+    if (!table) Fail(jetreader::TError::Damaged, "the table definition is damaged");
+    if (!mdb_read_columns(table)) Fail(jetreader::TError::Damaged, "the column definitions are damaged");
 
     TJetFormat format;
     format.Jet4 = mdb->f->jet_version != MDB_VER_JET3;
@@ -153,9 +144,9 @@ int Read(const char* file, const char* tableName, int count, char** names) {
                 number = int(c) + 1;
             }
         }
-        if (!found) Fail(3, names[i]);
+        if (!found) Fail(jetreader::TError::NoSuchColumn, names[i]);
         if (found->col_type == MDB_OLE || found->col_type == MDB_BINARY || found->col_type == MDB_COMPLEX)
-            Fail(5, found->name);
+            Fail(jetreader::TError::NotText, found->name);
         TWanted w{found, {}};
         if (found->col_type != MDB_TEXT && found->col_type != MDB_MEMO) {
             w.Bound.assign(mdb->bind_size + 1, '\0');
@@ -164,7 +155,7 @@ int Read(const char* file, const char* tableName, int count, char** names) {
         wanted.push_back(std::move(w));
     }
 
-    PutTag('H');
+    PutTag(jetreader::TTag::Header);
     Put32(uint32_t(wanted.size()));
     for (const TWanted& w : wanted)
         PutText(w.Column->name, strlen(w.Column->name));
@@ -181,7 +172,7 @@ int Read(const char* file, const char* tableName, int count, char** names) {
     uint32_t rows = 0;
     std::string memo, error;
     while (mdb_fetch_row(table)) {
-        PutTag('R');
+        PutTag(jetreader::TTag::Row);
         for (TWanted& w : wanted) {
             MdbColumn* col = w.Column;
             if (col->col_type == MDB_BOOL) {
@@ -191,16 +182,17 @@ int Read(const char* file, const char* tableName, int count, char** names) {
             const size_t start = size_t(col->cur_value_start);
             const size_t length = size_t(col->cur_value_len);
             if (col->cur_value_len <= 0) {
-                Put32(0xFFFFFFFFu);
+                Put32(jetreader::kNull);
                 continue;
             }
             if (col->cur_value_start < 0 || start + length > format.PageSize)
-                Fail(4, "a value lies outside its page");
+                Fail(jetreader::TError::Damaged, "a value lies outside its page");
             const unsigned char* raw = mdb->pg_buf + start;
             if (col->col_type == MDB_TEXT) {
                 PutUnits(DecodeJetText(format, raw, length));
             } else if (col->col_type == MDB_MEMO) {
-                if (!ReadMemoBytes(format, raw, length, readPage, fileSize, memo, error)) Fail(4, error);
+                if (!ReadMemoBytes(format, raw, length, readPage, fileSize, memo, error))
+                    Fail(jetreader::TError::Damaged, error);
                 PutUnits(
                     DecodeJetText(format, reinterpret_cast<const unsigned char*>(memo.data()), memo.size()));
             } else {
@@ -210,7 +202,7 @@ int Read(const char* file, const char* tableName, int count, char** names) {
         EndRecord();
         ++rows;
     }
-    PutTag('Z');
+    PutTag(jetreader::TTag::End);
     Put32(rows);
     EndRecord();
     mdb_free_tabledef(table);
@@ -229,7 +221,7 @@ int Read(const char* file, const char* tableName, int count, char** names) {
 int main(int argc, char** argv) {
     int arg = 1;
     unsigned seconds = 60;
-    if (arg + 1 < argc && strcmp(argv[arg], "-t") == 0) {
+    if (arg + 1 < argc && strcmp(argv[arg], jetreader::kTimeLimit) == 0) {
         seconds = unsigned(strtoul(argv[arg + 1], nullptr, 10));
         arg += 2;
     }
@@ -263,11 +255,11 @@ int main(int argc, char** argv) {
     setenv("MDB_JET3_CHARSET", "CP936", 1);
     unsetenv("MDBOPTS");
 
-    fwrite("KMR1", 1, 4, GOut);
+    fwrite(jetreader::kMagic, 1, sizeof jetreader::kMagic, GOut);
     int rc = 2;
-    if (strcmp(command, "check") == 0 && arg + 2 == argc)
+    if (strcmp(command, jetreader::kCheck) == 0 && arg + 2 == argc)
         rc = Check(file);
-    else if (strcmp(command, "read") == 0 && arg + 4 <= argc)
+    else if (strcmp(command, jetreader::kRead) == 0 && arg + 4 <= argc)
         rc = Read(file, argv[arg + 2], argc - arg - 3, argv + arg + 3);
     else
         Usage();
