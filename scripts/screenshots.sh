@@ -15,14 +15,9 @@ export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_CACHE_HOME="$out
        XDG_DATA_HOME="$out/home/.local/share" XDG_RUNTIME_DIR="$out/run" TMPDIR="$out/run"
 unset QT_QPA_PLATFORM
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging"
-for n in $(shuf -i 100-900 -n 20); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
-done
-Xvfb ":$dnum" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/xvfb.sh"
+xvfb_start 1024x768
 trap 'kill $xvfb 2>/dev/null; [ -n "${pid:-}" ] && kill $pid 2>/dev/null; true' EXIT
-export DISPLAY=":$dnum"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 (cd "$disc" && exec dbus-run-session -- "$build/bin/kestrova") >"$out/log.txt" 2>&1 &
 pid=$!
 # The 800 x 600 composition is centred: its top-left corner is at (112, 84).

@@ -6,6 +6,8 @@
 #   click X Y / move X Y                   at composition coordinates
 # Exit checks: session_finish checks the exit code and that nothing was written.
 
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+
 # The composition is 800 x 600 centred on a 1024 x 768 screen: left 112, top 84.
 ox=112 oy=84
 fails=0
@@ -19,19 +21,7 @@ session_start() {
          XDG_RUNTIME_DIR="$work/tmp" TMPDIR="$work/tmp"
   unset QT_QPA_PLATFORM
   export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging"
-  # A display of our own: several runs may start at once, so a server that did not come up is
-  # tried again on another number.
-  local n tries
-  for tries in 1 2 3 4 5; do
-    for n in $(shuf -i 100-900 -n 40); do
-      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
-    done
-    Xvfb ":$dnum" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    export DISPLAY=":$dnum"
-    for _ in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break 2; kill -0 $xvfb 2>/dev/null || break; sleep 0.1; done
-    kill $xvfb 2>/dev/null
-  done
+  xvfb_start 1024x768 "$work/xvfb.log"
   trap 'kill $xvfb 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
   # With E2E_SOUND=1 a sound server with a null sink stands in for a desktop's sound device; it keeps
   # its own files outside the program's folders.

@@ -10,13 +10,8 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$w
 unset QT_QPA_PLATFORM
 command -v "${fw%5}${fw#fcitx}" >/dev/null 2>&1 || command -v "$([ "$fw" = ibus ] && echo ibus-daemon || echo fcitx5)" >/dev/null || { echo "SKIP: $fw not installed"; exit 77; }
 
-for n in $(shuf -i 100-900 -n 20); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
-done
-Xvfb ":$dnum" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$dnum"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+. "$(dirname "$0")/../../scripts/xvfb.sh"
+xvfb_start 800x600 || exit 1
 
 # Everything below runs inside one private session bus.
 exec dbus-run-session -- bash -s "$fw" "$probe" "$work" "$xvfb" "$(dirname "$(realpath "$0")")/../ime/frameworks.sh" <<'INNER'

@@ -15,13 +15,8 @@ for tool in Xvfb xdotool xdpyinfo dbus-run-session; do
   command -v $tool >/dev/null || { echo "SKIP: $tool not installed"; exit 77; }
 done
 
-for n in $(shuf -i 100-900 -n 20); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
-done
-Xvfb ":$dnum" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$dnum"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+. "$(dirname "$0")/../../scripts/xvfb.sh"
+xvfb_start 800x600 || exit 1
 
 exec dbus-run-session -- bash -s "$fw" "$probe" "$work" "$xvfb" "$(dirname "$(realpath "$0")")/../ime/frameworks.sh" <<'INNER'
 fw=$1 probe=$2 work=$3 xvfb=$4 frameworks=$5

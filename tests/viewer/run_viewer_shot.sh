@@ -11,13 +11,8 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging" QT_LOGGING_R
 unset QT_QPA_PLATFORM
 command -v Xvfb >/dev/null || { echo "SKIP: no Xvfb"; exit 77; }
 
-for n in $(shuf -i 100-900 -n 20); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
-done
-Xvfb ":$dnum" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../../scripts/xvfb.sh"
+xvfb_start 1024x768 || exit 1
 trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=":$dnum"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 
 dbus-run-session -- "$prog" "$work/viewer-over-browser.png"
