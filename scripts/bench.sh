@@ -64,6 +64,7 @@ row "search, a third pass / refilling the trees alone" "$(field bench_search thi
 row "start-up with the web browsers / without" "$(field bench_startup StartupWithAndWithout/iterations:10 ratio)" "<= 1.1"
 row "music: render one second / FluidSynth's own player" "$(field bench_music render/min_time:2.000 ratio)" "<= 1.3"
 row "music: open a 200,000-note file / FluidSynth's own player" "$(field bench_music open/min_time:1.000 ratio)" "<= 1.0"
+row "kit: build 50,000 records / cp -r of the disc it made" "$(field bench_build Build50000/iterations:2/real_time ratio)" "<= 6.0"
 row "whole program: start-up to the first intro frame, ms" "$(proc startup_to_first_intro_frame_ms)" "-"
 row "whole program browsing, page open: PSS of the tree, MB" "$(div "$(proc program_tree_pss_kb)" 1024)" "-"
 row "bare Qt WebEngine window, same page: PSS of the tree, MB" "$(div "$(proc bare_webengine_tree_pss_kb)" 1024)" "-"
