@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DISC ?= $(BUILD)/disc
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -23,6 +23,10 @@ test: build
 # Every benchmark and the whole program's start-up and memory, in one table of ratios and goals.
 bench: build
 	scripts/bench.sh $(BUILD)
+
+# The Debian package (CPack), in $(BUILD): kestrova_VERSION_ARCH.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)

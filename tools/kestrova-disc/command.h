@@ -15,3 +15,4 @@ int ArtCommand(const QStringList& args);         // art/artcommand.cpp
 int BannerCommand(const QStringList& args);      // banner/viewerbanner.cpp
 int MusicCommand(const QStringList& args);       // midi/musiccommand.cpp
 int TransitionsCommand(const QStringList& args); // transitions/contactsheet.cpp
+int IconCommand(const QStringList& args);        // icon/programicon.cpp

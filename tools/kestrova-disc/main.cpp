@@ -29,6 +29,7 @@ const TDiscCommand Commands[] = {
      PictureCommand},
     {"art", "art SOURCE OUTDIR", "draw the pictures of a source as PNG files", ArtCommand},
     {"banner", "banner FILE", "writes the document viewer's banner picture (JPEG)", BannerCommand},
+    {"icon", "icon DIR", "draw the program's icon at every size of the hicolor theme", IconCommand},
     {"music", "music OUTDIR [SCOREDIR]", "the music (*.mid from content/music/*.score) and chimes.wav",
      MusicCommand},
     {"transitions", "transitions OUT.png",
