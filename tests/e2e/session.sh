@@ -4,7 +4,8 @@
 #   shot NAME                              saves the screen as WORKDIR/shots/NAME.png
 #   colour NAME X Y [W H]                  mean colour "r g b" of a region of the composition in shot NAME
 #   click X Y / move X Y                   at composition coordinates
-# Exit checks: session_finish checks the exit code and that nothing was written.
+# Exit checks: session_finish [SECONDS [CODE]] checks the exit code (0 unless CODE) and that nothing
+# was written.
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
@@ -39,7 +40,8 @@ session_start() {
   trap 'kill $xvfb ${pulse:-} 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
   before=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
   # A desktop session has a session bus; without one libdbus would autolaunch one into HOME.
-  (cd "$disc" && exec dbus-run-session -- "$prog" ${E2E_ARGS:-} >"$work/stdout.log" 2>"$work/stderr.log") &
+  # E2E_CWD: where the program is started, when that is not the disc (a launcher given the disc).
+  (cd "${E2E_CWD:-$disc}" && exec dbus-run-session -- "$prog" ${E2E_ARGS:-} >"$work/stdout.log" 2>"$work/stderr.log") &
   pid=$!
   t0=$(date +%s)
 }
@@ -83,11 +85,11 @@ message_boxes() { xdotool search --name '^Kestrova$' 2>/dev/null | while read -r
 running() { kill -0 $pid 2>/dev/null; }
 
 session_finish() {
-  local limit=${1:-30} rc
+  local limit=${1:-30} expect=${2:-0} rc
   for _ in $(seq "$limit"); do running || break; sleep 1; done
   if running; then echo "FAIL: still running"; fails=$((fails + 1)); kill -9 $pid; fi
   wait $pid; rc=$?
-  [ $rc -eq 0 ] || { echo "FAIL: exit code $rc"; fails=$((fails + 1)); }
+  [ $rc -eq "$expect" ] || { echo "FAIL: exit code $rc, expected $expect"; fails=$((fails + 1)); }
   left=$(cd "$work/home" && find . -mindepth 1 | head -20; cd "$work/tmp" && find . -mindepth 1 | grep -v -E '^\./(dbus-1|pulse)(/|$)' | head -20)
   [ -z "$left" ] || { echo "FAIL: files left behind:"; echo "$left"; fails=$((fails + 1)); }
   after=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The installed kiosk session as a display manager starts it, as an unprivileged USER (cage will not
+# run as root), on cage's headless backend:
+#   kiosk.sh SESSION.desktop USER WORKDIR
+# The intro must show (grim screenshots in WORKDIR/shots); when the program ends the compositor and
+# the session end; nothing is left in the user's home.
+set -u
+entry=$1 user=$2 work=$3
+rm -rf "$work"; mkdir -p "$work/shots"
+fails=0
+exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n 1)
+[ -n "$exec_line" ] || { echo "FAIL $entry has no Exec"; exit 1; }
+# The user's own folders, where it may write: outside the build tree, which it may not read.
+priv=$(mktemp -d /tmp/kestrova-kiosk.XXXXXX)
+chmod 755 "$priv"
+mkdir -p "$priv/home" "$priv/run"
+chown "$user:" "$priv/home" "$priv/run"; chmod 700 "$priv/run"
+session=""
+cleanup() {
+  [ -n "$session" ] && kill -- -"$session" 2>/dev/null
+  rm -rf "$priv"
+}
+trap cleanup EXIT
+
+echo "running as $user: $exec_line"
+# A display manager's environment for a Wayland session; the headless backend draws into memory.
+setsid runuser -u "$user" -- env -i HOME="$priv/home" XDG_RUNTIME_DIR="$priv/run" PATH=/usr/bin:/bin \
+  LANG=C.UTF-8 XDG_SESSION_TYPE=wayland WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+  $exec_line >"$work/session.log" 2>&1 &
+session=$!
+
+grab() {
+  XDG_RUNTIME_DIR="$priv/run" WAYLAND_DISPLAY=wayland-0 grim "$work/shots/$1.png" 2>/dev/null
+}
+# Mean colour of a region of the 800 x 600 composition, centred on the output.
+colour() {
+  local size w h
+  size=$(identify -format '%w %h' "$work/shots/$1.png") || return 1
+  read -r w h <<<"$size"
+  convert "$work/shots/$1.png" -crop "${4}x${5}+$(( (w - 800) / 2 + $2 ))+$(( (h - 600) / 2 + $3 ))" +repage \
+    -scale '1x1!' -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
+}
+near() { # near "r g b" R G B TOL
+  local r g b; read -r r g b <<<"$1"
+  [ -n "$b" ] && [ $(( r - $2 )) -le $5 ] && [ $(( $2 - r )) -le $5 ] && [ $(( g - $3 )) -le $5 ] &&
+    [ $(( $3 - g )) -le $5 ] && [ $(( b - $4 )) -le $5 ] && [ $(( $4 - b )) -le $5 ]
+}
+
+for _ in $(seq 200); do [ -S "$priv/run/wayland-0" ] && break; kill -0 $session 2>/dev/null || break; sleep 0.1; done
+if [ -S "$priv/run/wayland-0" ]; then echo "ok   cage is up (headless, as $user)"; else
+  echo "FAIL cage did not start"; cat "$work/session.log"; exit 1; fi
+
+# The intro: its evening sky, its sun and its dark foreground where the composition puts them.
+intro() {
+  c1=$(colour intro 20 20 60 60 2>/dev/null) c2=$(colour intro 500 150 40 40 2>/dev/null)
+  c3=$(colour intro 300 540 200 40 2>/dev/null)
+  near "$c1" 218 210 187 24 && near "$c2" 224 163 135 24 && near "$c3" 31 30 26 24
+}
+seen=""
+for i in $(seq 120); do
+  grab intro
+  if intro; then seen=yes; break; fi
+  kill -0 $session 2>/dev/null || break
+  sleep 0.5
+done
+if [ -n "$seen" ]; then echo "ok   the intro shows (sky $c1, sun $c2, foreground $c3)"; else
+  what="the intro did not show (sky ${c1:-?}, sun ${c2:-?}, foreground ${c3:-?}; $work/shots/intro.png)"
+  # Listed in KESTROVA_E2E_PENDING while the screens under a Wayland compositor are still being built.
+  case " ${KESTROVA_E2E_PENDING-} " in
+    *" kiosk-intro "*) echo "skip kiosk-intro (not built yet): $what";;
+    *) echo "FAIL $what"; fails=$((fails + 1));;
+  esac
+fi
+
+# The program ends (closed, as an operator's kill would): the compositor and the session end with it.
+prog=$(pgrep -u "$user" -x kestrova | head -n 1)
+if [ -n "$prog" ]; then
+  kill -TERM "$prog"
+  for _ in $(seq 60); do kill -0 $session 2>/dev/null || break; sleep 0.5; done
+  if kill -0 $session 2>/dev/null; then echo "FAIL the session outlived the program"; fails=$((fails + 1)); else
+    echo "ok   the session ended with the program"; session=""; fi
+else
+  echo "FAIL the program is not running"; fails=$((fails + 1))
+fi
+left=$(cd "$priv/home" && find . -mindepth 1 | head -20)
+[ -z "$left" ] && echo "ok   nothing written in the home folder" ||
+  { echo "FAIL written in the home folder:"; echo "$left"; fails=$((fails + 1)); }
+[ $fails -eq 0 ] || { echo "--- session log"; tail -20 "$work/session.log"; }
+echo "$fails failure(s)"
+[ $fails -eq 0 ]

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The Debian package on this machine, as readers and kiosk operators meet it:
+#   package.sh BUILD WORKDIR
+# builds the package from the build tree, checks it with lintian, installs it with
+# `apt-get install ./kestrova_*.deb`, validates its desktop entries and metainfo, starts the menu
+# entry, the folder entry (on a copy of the sample disc and on an empty folder) and the kiosk
+# session, then purges it and checks that nothing of it is left. The machine is left as it was
+# however the test ends (trap). Exit 77 (skipped, with the reason) where the packaging tools or the
+# rights to install are missing, or where a kestrova package is installed already.
+set -u
+build=$(realpath "$1") work=$(realpath -m "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+skip() { echo "SKIP: $*"; exit 77; }
+fails=0
+fail() { echo "FAIL $*"; fails=$((fails + 1)); }
+
+missing=()
+for t in cpack dpkg-deb dpkg-shlibdeps apt-get lintian desktop-file-validate appstreamcli cage grim Xvfb \
+         xdotool import useradd userdel runuser setsid flock; do
+  command -v "$t" >/dev/null || missing+=("$t")
+done
+[ ${#missing[@]} -eq 0 ] || skip "the packaging test needs ${missing[*]} (scripts/install-deps.sh installs them)"
+[ "$(id -u)" -eq 0 ] || skip "installing a package into the machine needs root"
+
+# One run at a time on this machine, whichever tree it comes from: each installs into the system.
+exec 9>/tmp/kestrova-package-test.lock
+flock -w 900 9 || skip "another package test kept the machine's lock for 15 minutes"
+if dpkg-query -W -f='${Status}' kestrova 2>/dev/null | grep -q "installed"; then
+  skip "a kestrova package is installed on this machine already ($(dpkg-query -W -f='${Version}' kestrova)); the test installs and purges its own and leaves that one alone (dpkg --purge kestrova to let it run)"
+fi
+dpkg -L kestrova >/dev/null 2>&1 && skip "dpkg still knows files of kestrova (dpkg --purge kestrova to let the test run)"
+echo "ok   dpkg -L: kestrova is not on this machine"
+
+rm -rf "$work"; mkdir -p "$work/deb"
+user=kestrova-kiosk-test user_comment="Kestrova package test (temporary)"
+installed="" made_user=""
+cleanup() {
+  trap - EXIT INT TERM
+  if [ -n "$made_user" ]; then userdel "$user" >/dev/null 2>&1; made_user=""; fi
+  if [ -n "$installed" ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y kestrova >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
+    installed=""
+    if dpkg -L kestrova >/dev/null 2>&1; then fail "dpkg still lists kestrova after the purge"; fi
+    left=$(while read -r f; do [ -e "$f" ] && [ ! -d "$f" ] && echo "$f"; done <"$work/files.txt"
+           find /usr/share/kestrova /usr/libexec/kestrova /etc/kestrova /usr/share/doc/kestrova 2>/dev/null)
+    if [ -z "$left" ]; then echo "ok   purged: none of its $(wc -l <"$work/files.txt") paths is left"; else
+      fail "left after the purge:"; echo "$left" | head -20; fi
+  fi
+}
+trap 'cleanup; echo "interrupted"; exit 1' INT TERM
+trap 'cleanup' EXIT
+
+# The package, from this build tree.
+(cd "$work/deb" && cpack --config "$build/CPackConfig.cmake" -B "$work/deb") >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack"; exit 1; }
+deb=$(ls "$work/deb"/kestrova_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { cat "$work/cpack.log"; fail "no kestrova_*.deb"; exit 1; }
+echo "ok   built $(basename "$deb") ($(du -k "$deb" | cut -f1) kB)"
+dpkg-deb -f "$deb" Depends Recommends | sed 's/^/     /'
+
+# lintian: every tag it reports is a failure; the package's overrides explain the ones it keeps.
+lintian --pedantic --info --show-overrides "$deb" >"$work/lintian.log" 2>&1
+echo "     lintian:"; grep -E '^[EWIPO]:' "$work/lintian.log" | sed -E 's/\[usr\/share\/kestrova\/disc\/[^]]*\]/[the sample disc]/' |
+  sort | uniq -c | sed 's/^/     /'
+if grep -qE '^[EWIP]:' "$work/lintian.log"; then fail "lintian reports tags (lintian.log)"; else echo "ok   lintian clean"; fi
+
+# Only the package itself may be installed: what it needs is on the machine already
+# (scripts/install-deps.sh), so a purge leaves the machine as it was.
+(cd "$(dirname "$deb")" && apt-get install -s "./$(basename "$deb")") >"$work/simulate.log" 2>&1
+others=$(sed -n 's/^Inst \([^ ]*\).*/\1/p' "$work/simulate.log" | grep -vx kestrova | tr '\n' ' ')
+[ -z "$others" ] || skip "installing the package would also install: $others(scripts/install-deps.sh installs them)"
+(cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get install -y "./$(basename "$deb")") \
+  >"$work/install.log" 2>&1 && installed=yes
+[ -n "$installed" ] || { cat "$work/install.log"; fail "apt-get install"; exit 1; }
+dpkg -L kestrova | sort >"$work/files.txt"
+echo "ok   apt-get install ./$(basename "$deb"): $(wc -l <"$work/files.txt") paths"
+
+app=/usr/share/applications/kestrova.desktop opener=/usr/share/applications/kestrova-open.desktop
+session=/usr/share/wayland-sessions/kestrova-kiosk.desktop
+for f in "$app" "$opener" "$session"; do
+  if out=$(desktop-file-validate "$f" 2>&1) && [ -z "$out" ]; then echo "ok   desktop-file-validate $f"; else
+    fail "desktop-file-validate $f"; echo "$out"; fi
+done
+for f in $(grep "^/usr/share/metainfo/.*\.metainfo\.xml$" "$work/files.txt"); do
+  if out=$(appstreamcli validate --no-net --pedantic "$f" 2>&1); then echo "ok   appstreamcli validate $f"; else
+    fail "appstreamcli validate $f"; fi
+  echo "$out" | sed 's/^/     /'
+done
+for s in 16 22 24 32 48 64 128 256; do
+  [ "$(identify -format '%wx%h' "/usr/share/icons/hicolor/${s}x$s/apps/kestrova.png" 2>/dev/null)" = "${s}x$s" ] ||
+    fail "the ${s}x$s icon"
+done
+grep -qx 'Icon=kestrova' "$app" && echo "ok   the icon in the hicolor theme at every size, named by the menu entry" ||
+  fail "the menu entry names no icon"
+grep -q '^Disc=/usr/share/kestrova/disc$' /etc/kestrova/kiosk.conf && echo "ok   the kiosk's setting: the sample disc" ||
+  fail "/etc/kestrova/kiosk.conf"
+dpkg-query -W -f='${Conffiles}\n' kestrova | grep -q /etc/kestrova/kiosk.conf && echo "ok   kiosk.conf is a conffile" ||
+  fail "kiosk.conf is not a conffile"
+
+# The user the kiosk session runs as: cage refuses root.
+if ! getent passwd "$user" >/dev/null; then
+  useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+    --comment "$user_comment" "$user" && made_user=yes
+elif [ "$(getent passwd "$user" | cut -d: -f5)" = "$user_comment" ]; then
+  made_user=yes   # left by a run that was killed: this run removes it
+fi
+
+# The entries and the session at once, each on a display of its own.
+mkdir -p "$work/copy" "$work/empty"
+cp -a /usr/share/kestrova/disc "$work/copy/disc"
+"$here/desktop-entry.sh" "$app" "$work/menu" >"$work/menu.log" 2>&1 & p1=$!
+"$here/desktop-entry.sh" "$opener" "$work/folder" "$work/copy/disc" >"$work/folder.log" 2>&1 & p2=$!
+EXPECT=refused "$here/desktop-entry.sh" "$opener" "$work/refused" "$work/empty" >"$work/refused.log" 2>&1 & p3=$!
+"$here/kiosk.sh" "$session" "$user" "$work/kiosk" >"$work/kiosk.log" 2>&1 & p4=$!
+for run in menu:$p1 folder:$p2 refused:$p3 kiosk:$p4; do
+  wait "${run#*:}"; rc=$?
+  echo "--- ${run%%:*} ($work/${run%%:*}.log)"; sed 's/^/  /' "$work/${run%%:*}.log"
+  [ $rc -eq 0 ] || fail "the ${run%%:*} run"
+done
+
+cleanup
+echo "$fails failure(s)"
+[ $fails -eq 0 ]
