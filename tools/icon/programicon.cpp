@@ -88,12 +88,25 @@ QImage DrawProgramIcon(int size) {
     } else {
         QFont font;
         font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("AR PL UKai CN")});
-        font.setPixelSize(size <= 16 ? 13 : int(std::lround(size * 0.76)));
+        font.setPixelSize(size <= 16 ? 12 : int(std::lround(size * 0.74)));
         font.setBold(true);
         font.setHintingPreference(QFont::PreferFullHinting);
-        p.setFont(font);
-        p.setPen(kPaper);
-        p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, character);
+        // Drawn apart first, so that its ink (not its advance) is centred, on whole pixels so that
+        // the hinting holds.
+        QImage glyph(2 * size, 2 * size, QImage::Format_ARGB32_Premultiplied);
+        glyph.fill(Qt::transparent);
+        {
+            QPainter g(&glyph);
+            g.setFont(font);
+            g.setPen(kPaper);
+            g.drawText(QPoint(size / 2, size + size / 2), character);
+        }
+        QRect ink;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                if (qAlpha(glyph.pixel(x, y)) > 40) ink |= QRect(x, y, 1, 1);
+        p.drawImage(QPoint((size - ink.width()) / 2 - ink.left(), (size - ink.height()) / 2 - ink.top()),
+                    glyph);
     }
 
     // Worn spots where the ink did not take, only where they read as texture and not as noise.
