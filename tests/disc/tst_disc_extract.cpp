@@ -6,6 +6,7 @@
 #include "discfixture.h"
 #include "discview.h"
 #include "jpeg/jpegencoder.h"
+#include "mdbwriter/mdbwriter.h"
 #include "pewriter/pewriter.h"
 #include "platform/controls/exception.h"
 
@@ -129,6 +130,30 @@ private Q_SLOTS:
         expectedView.remove("Part2.DLL A0400T");
         discview::Compare(discview::Read(again), expectedView);
         QCOMPARE(DeclaredCharsetAsWritten(discview::Bytes(again + "/cy/x002.htm")), QStringLiteral("big5"));
+    }
+
+    // Ids that are not distinct are numbered in the program's order (the database kept aside); a
+    // category split by another is said, for the build refuses it.
+    void catalogueOddities() {
+        const QString disc = FWork.filePath("cat");
+        QVERIFY(QDir().mkpath(disc));
+        WriteCatalogueMdb(disc + "/db.mdb", {{5, "植物", "根类", "人参", 10, "L", "w1", "0001T"},
+                                             {5, "植物", "皮类", "肉桂", 10, "L", "w2", "0002T"},
+                                             {7, "植物", "根类", "三七", 5, "L", "w3", "0003T"}});
+        const QString source = FWork.filePath("cat-source");
+        const TExtractReport r = ExtractDisc(disc, source);
+        QCOMPARE(r.Notes.value(0),
+                 QStringLiteral("db.mdb: the ids are not distinct whole numbers; the rows are "
+                                "numbered 1 to 3 in the program's order, and the database is "
+                                "kept as extra/db.mdb"));
+        QCOMPARE(r.Notes.value(r.Notes.size() - 1),
+                 QStringLiteral(
+                     "catalogue.csv, line 4: minor category \"根类\" comes back after other rows; keep "
+                     "its rows together in id order: the build refuses the catalogue until that is mended"));
+        const QByteArray csv = discview::Bytes(source + "/catalogue.csv");
+        QVERIFY2(csv.startsWith("id,dl,xl,ym,bh,ld,wm,tm\n1,植物,根类,人参,10,L,w1,0001T\n2,"),
+                 csv.constData());
+        QCOMPARE(discview::Bytes(source + "/extra/db.mdb"), discview::Bytes(disc + "/db.mdb"));
     }
 
     void refusals() {

@@ -89,6 +89,59 @@ private Q_SLOTS:
         QCOMPARE(rows[1].Ym, QStringLiteral("b"));
     }
 
+    // A quoted value keeps the spaces at its ends; an unquoted one is trimmed.
+    void catalogueKeepsQuotedSpaces() {
+        QTemporaryDir dir;
+        fixture::Write(dir.filePath("catalogue.csv"),
+                       "id,dl,xl,ym,bh,ld,wm,tm\n1, A ,\" X \",a,,\" l, m\",w1,0001T\n");
+        const auto rows = ReadCatalogueCsv(dir.filePath("catalogue.csv"));
+        QCOMPARE(rows[0].Dl, QStringLiteral("A"));
+        QCOMPARE(rows[0].Xl, QStringLiteral(" X "));
+        QCOMPARE(rows[0].Ld, QStringLiteral(" l, m"));
+    }
+
+    // Pages kept in their own charset: each declaration keeps its form and names the charset; a
+    // page with none gets the http-equiv form, or nothing when the charset is none.
+    void pagesInTheirCharset_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("meta charset") << "<head><meta charset=\"utf-8\"><title>人参</title></head>"
+                                      << "gb2312"
+                                      << "<head><meta charset=\"gb2312\"><title>人参</title></head>";
+        QTest::newRow("http-equiv")
+            << "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\"></HEAD>"
+            << "big5"
+            << "<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=big5\"></HEAD>";
+        QTest::newRow("none declared") << "<head><title>甘草</title></head>"
+                                       << "GBK"
+                                       << "<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                          "charset=GBK\"><title>甘草</title></head>";
+        QTest::newRow("declare nothing") << "<p>当归</p>"
+                                         << ""
+                                         << "<p>当归</p>";
+    }
+    void pagesInTheirCharset() {
+        QFETCH(QString, html);
+        QFETCH(QString, charset);
+        QFETCH(QString, expected);
+        const QByteArray page = PageInCharset(html.toUtf8(), charset, QStringLiteral("p.htm"));
+        QCOMPARE(DeclaredCharsetAsWritten(page), charset);
+        QCOMPARE(DecodePage(page, charset), std::optional<QString>(expected));
+    }
+
+    void pageCharsetErrors() {
+        QCOMPARE(Message([] { PageInCharset("<p>\xF0\x9F\x98\x80</p>", "big5", "cy/x1.htm"); }),
+                 QStringLiteral("cy/x1.htm cannot be written in big5"));
+        QCOMPARE(Message([] { PageInCharset("<p>a</p>", "no-such-charset", "cy/x1.htm"); }),
+                 QStringLiteral("cy/x1.htm: there is no codec for the charset no-such-charset"));
+        // Not valid in the charset it declares: nothing comes back.
+        QCOMPARE(DecodePage("\xFF\xFF", "gb2312"), std::nullopt);
+        QCOMPARE(DecodePage("\xC3", "utf-8"), std::nullopt);
+        // gb2312 reads as GBK, as browsers read it: 堃 is outside GB2312.
+        QCOMPARE(DecodePage(EncodeGbk(QStringLiteral("堃"), "t"), "gb2312"), std::optional<QString>("堃"));
+    }
+
     void pagesDeclareGbk_data() {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("expected");

@@ -285,6 +285,19 @@ private Q_SLOTS:
         QCOMPARE(a.readAll(), b.readAll());
     }
 
+    // A catalogue from another source may hold longer texts: the column widens, a memo beyond 255.
+    void catalogueColumnsFitTheirTexts() {
+        const QString path = Dir.filePath("long.mdb");
+        const QString name = QString(80, QChar(0x4EBA)), latin = QString(300, QLatin1Char('r'));
+        WriteCatalogueMdb(path, {{1, "a", "b", name, 2, latin, "w1", "0001T"}});
+        const TRun schema = Run("mdb-schema", {path});
+        QVERIFY2(schema.Out.contains("[ym]\t\t\tText (80)"), schema.Out.constData());
+        QVERIFY2(schema.Out.contains("[ld]\t\t\tMemo/Hyperlink"), schema.Out.constData());
+        const TRun q = Run("mdb-export", {"-H", path, QStringLiteral("中药库")});
+        QCOMPARE(QString::fromUtf8(q.Out),
+                 QStringLiteral("1,\"a\",\"b\",\"%1\",2,\"%2\",\"w1\",\"0001T\"\n").arg(name, latin));
+    }
+
     // What cannot be stored is refused with a clear error, and the file already there is kept.
     void errors_data() {
         QTest::addColumn<QList<TMdbTable>>("tables");
