@@ -24,8 +24,26 @@ QString Html(const QString& text) {
     return text.toHtmlEscaped();
 }
 
+// "<img ... alt="@ALT@" ...>" for JPEG bytes (base64 has no @); empty when they do not decode.
+QString EncodedThumbnail(QByteArrayView bytes) {
+    QImage image;
+    if (!image.loadFromData(QByteArray(bytes.data(), bytes.size()), "JPEG")) return {};
+    const QImage thumb = image.scaled(kThumbSize, kThumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    thumb.save(&buffer, "JPEG", 75);
+    return QStringLiteral("<img class=\"thumb\" alt=\"@ALT@\" width=\"%1\" height=\"%2\" "
+                          "src=\"data:image/jpeg;base64,%3\">")
+        .arg(thumb.width())
+        .arg(thumb.height())
+        .arg(QString::fromLatin1(jpeg.toBase64()));
+}
+
 // The picture's thumbnail as an inline image, or empty when the program could not show it.
-QString Thumbnail(const QString& name, const QString& alt) {
+// Records that share a photograph share its thumbnail's encoding, kept by where its bytes lie.
+using TThumbnails = QHash<const char*, QString>;
+QString Thumbnail(const QString& name, const QString& alt, TThumbnails& made) {
     std::optional<QByteArrayView> bytes;
     try {
         bytes = FindPictureResource(name);
@@ -33,19 +51,10 @@ QString Thumbnail(const QString& name, const QString& alt) {
         return {};
     }
     if (!bytes) return {};
-    QImage image;
-    if (!image.loadFromData(QByteArray(bytes->data(), bytes->size()), "JPEG")) return {};
-    const QImage thumb = image.scaled(kThumbSize, kThumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    thumb.save(&buffer, "JPEG", 80);
-    return QStringLiteral("<img class=\"thumb\" alt=\"%1\" width=\"%2\" height=\"%3\" "
-                          "src=\"data:image/jpeg;base64,%4\">")
-        .arg(Html(alt))
-        .arg(thumb.width())
-        .arg(thumb.height())
-        .arg(QString::fromLatin1(jpeg.toBase64()));
+    auto it = made.find(bytes->data());
+    if (it == made.end()) it = made.insert(bytes->data(), EncodedThumbnail(*bytes));
+    if (it->isEmpty()) return {};
+    return QString(*it).replace(QStringLiteral("@ALT@"), Html(alt));
 }
 
 QString Problems(const QStringList& problems) {
@@ -84,6 +93,7 @@ tr.faulty { background: #fff0f0; }
 void WriteProofSheet(const QString& dir, const TCheckResult& result, const QString& file, bool showProgress) {
     const QString disc = QDir(dir).absolutePath();
     OpenPictureLibraries(disc);
+    TThumbnails thumbnails; // valid while the libraries stay open
     QHash<int, QStringList> byRecord;
     QHash<QString, QStringList> byPicture;
     QStringList whole;
@@ -118,7 +128,7 @@ void WriteProofSheet(const QString& dir, const TCheckResult& result, const QStri
     for (const TCheckedRecord& r : result.Records) {
         if (progress) progress->Update(r.Number);
         const QStringList problems = byRecord.value(r.Number);
-        const QString thumb = Thumbnail("A" + r.Tm, r.Ym);
+        const QString thumb = Thumbnail("A" + r.Tm, r.Ym, thumbnails);
         html +=
             QStringLiteral("<tr id=\"record-%1\"%2><td>%1</td><td class=\"thumb\">%3</td><td>%4<br>%5</td>"
                            "<td><span class=\"name\">%6</span><br><span class=\"latin\">%7</span><br>"
@@ -137,7 +147,7 @@ void WriteProofSheet(const QString& dir, const TCheckResult& result, const QStri
 
     html += QStringLiteral("<h2>The screens' pictures</h2>\n<div id=\"fixed\">\n");
     for (const QString& name : art::FixedPictureNames()) {
-        const QString thumb = Thumbnail(name, name);
+        const QString thumb = Thumbnail(name, name, thumbnails);
         const QStringList problems = byPicture.value(name.toLower());
         html += QStringLiteral("<div class=\"fixed\" id=\"picture-%1\"><div>%2</div><b>%1</b>%3</div>\n")
                     .arg(Html(name),
