@@ -98,6 +98,20 @@ private Q_SLOTS:
         QTest::newRow("names without regard to case") << QByteArray("[html backgroundcolor]\r\nr=9\r\n") << 9
                                                       << 169 << 220 << 9 + 169 * 256 + 220 * 65536;
         QTest::newRow("other section only") << QByteArray("[Colors]\nR=1\n") << 224 << 169 << 220 << 14461408;
+        QTest::newRow("a repeated section is not read")
+            << QByteArray("[HTML BackgroundColor]\nR=1\n[Other]\nG=7\n[html backgroundcolor]\nR=2\nG=3\n")
+            << 1 << 169 << 220 << 1 + 169 * 256 + 220 * 65536;
+        {
+            // Saved by Notepad as "Unicode", and as "Unicode big endian".
+            const QString text = QStringLiteral("[HTML BackgroundColor]\r\nR=10\r\nG=20\r\nB=30\r\n");
+            QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+            for (QChar c : text) {
+                le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+                be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+            }
+            QTest::newRow("UTF-16 with its mark") << le << 10 << 20 << 30 << 10 + 20 * 256 + 30 * 65536;
+            QTest::newRow("UTF-16 big endian") << be << 10 << 20 << 30 << 10 + 20 * 256 + 30 * 65536;
+        }
         QTest::newRow("not an INI file")
             << QByteArray("\x00\xff\xfe garbage", 12) << 224 << 169 << 220 << 14461408;
     }

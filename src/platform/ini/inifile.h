@@ -1,7 +1,8 @@
 #pragma once
 // Read-only INI file in the manner of the Windows profile functions: section and key names without
-// regard to case, values trimmed, the first occurrence wins, the file decoded as GBK. A missing or
-// unreadable file reads as empty.
+// regard to case, values trimmed, the first occurrence of a key wins and only the first section of a
+// name counts, the file decoded as GBK unless it opens with a UTF-16 or UTF-8 byte-order mark. A
+// missing or unreadable file reads as empty.
 #include <QHash>
 #include <QString>
 
