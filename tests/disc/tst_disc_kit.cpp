@@ -8,6 +8,7 @@
 #include "discfixture.h"
 #include "jpeg/jpegencoder.h"
 #include "platform/controls/exception.h"
+#include "platform/graphics/jpegimage.h"
 
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -206,6 +207,28 @@ private Q_SLOTS:
         for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 40; ++i)
             damaged[i] = char(0xFF);
         QVERIFY(!JpegProblem(damaged).isEmpty());
+    }
+
+    // The kit refuses exactly the pictures the program would: above 8192 x 8192 pixels.
+    void jpegSizeLimitIsTheProgramsOwn() {
+        const QByteArray good = EncodeJpeg(fixture::Plain(QSize(16, 16), Qt::darkRed), 85);
+        auto sized = [&](int w, int h) {
+            QByteArray jpeg = good;
+            for (qsizetype i = 2; i + 9 < jpeg.size(); ++i)
+                if (uchar(jpeg[i]) == 0xFF && uchar(jpeg[i + 1]) == 0xC0) {
+                    jpeg[i + 5] = char(h >> 8);
+                    jpeg[i + 6] = char(h & 0xFF);
+                    jpeg[i + 7] = char(w >> 8);
+                    jpeg[i + 8] = char(w & 0xFF);
+                    break;
+                }
+            return jpeg;
+        };
+        QCOMPARE(qint64(8192) * 8192, TJPEGImage::MaxPixels);
+        // Only the first 16 lines hold data: the limit is not what is wrong with it.
+        QVERIFY(!JpegProblem(sized(8192, 8192)).contains(u"too large"));
+        QVERIFY(!JpegProblem(sized(16384, 4096)).contains(u"too large"));
+        QCOMPARE(JpegProblem(sized(8192, 8193)), QStringLiteral("image of 8192x8193 pixels is too large"));
     }
 
     // A source fault stops the build before anything replaces the old disc.

@@ -1,5 +1,7 @@
 #include "disc/jpegcheck.h"
 
+#include "platform/graphics/jpegimage.h"
+
 #include <QtGlobal>
 #include <csetjmp>
 #include <cstdio>
@@ -43,8 +45,8 @@ bool Decode(QByteArrayView bytes, TErrorManager& err, std::vector<unsigned char>
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    // The program refuses pictures of more than 64 million pixels.
-    if (quint64(info.image_width) * info.image_height > 64ull * 1000 * 1000) {
+    // What the program would refuse to show.
+    if (qint64(info.image_width) * qint64(info.image_height) > TJPEGImage::MaxPixels) {
         std::snprintf(err.Message, sizeof err.Message, "image of %ux%u pixels is too large", info.image_width,
                       info.image_height);
         jpeg_destroy_decompress(&info);

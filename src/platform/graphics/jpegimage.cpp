@@ -11,7 +11,7 @@
 #include <jpeglib.h>
 
 namespace {
-qint64 GPixelBudget = qint64(64) * 1024 * 1024;
+qint64 GPixelBudget = TJPEGImage::MaxPixels;
 
 // Real pictures have a handful of scans; a stream with thousands of tiny ones only burns time.
 constexpr int MaxScans = 1000;

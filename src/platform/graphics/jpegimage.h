@@ -40,8 +40,10 @@ public:
     // The decoder's complaint about damage found while decoding, empty when the image was sound.
     const QString& DecodeWarning() const { return FDecodeWarning; }
 
-    // Largest width x height accepted at load: beyond it a header is refused rather than decoded
-    // into gigabytes. Fuzzers lower it to keep runs quick.
+    // The most pixels a picture may have (8192 x 8192); the authoring kit refuses what is larger.
+    static constexpr qint64 MaxPixels = qint64(64) * 1024 * 1024;
+    // Largest width x height accepted at load (MaxPixels): beyond it a header is refused rather than
+    // decoded into gigabytes. Fuzzers lower it to keep runs quick.
     static qint64 PixelBudget();
     static void SetPixelBudget(qint64 pixels);
 
