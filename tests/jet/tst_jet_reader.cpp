@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <new>
+#include <stdexcept>
 
 namespace {
 const char* const kNull = "\x01NULL\x01";
@@ -463,6 +465,47 @@ private Q_SLOTS:
 
     // A reader that crashes, hangs, floods or talks nonsense is a failed connection or query, in
     // good time, with a message; the program goes on.
+    // Any error on connecting gives the connection message, and creation goes on to the pictures.
+    void dataModuleOnAnyError_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("allocation failure") << 0;
+        QTest::newRow("standard exception") << 1;
+        QTest::newRow("the program's own error") << 2;
+    }
+    void dataModuleOnAnyError() {
+        QFETCH(int, kind);
+        struct TFailingConnection : TADOConnection {
+            int Kind = 0;
+            using TADOConnection::TADOConnection;
+            void Open() override {
+                if (Kind == 0) throw std::bad_alloc();
+                if (Kind == 1) throw std::runtime_error("out of handles");
+                throw Exception(QStringLiteral("no provider"));
+            }
+        };
+        QList<TMessageBoxCall> boxes;
+        SetMessageBoxHandler([&](const TMessageBoxCall& c) {
+            boxes << c;
+            return TMsgResult::Ok;
+        });
+        const QString saved = QDir::currentPath();
+        QDir::setCurrent(catalogueDir);
+        TDataMod dm;
+        delete dm.ADOConn;
+        auto* failing = new TFailingConnection(&dm);
+        failing->Kind = kind;
+        dm.ADOConn = failing;
+        dm.qryYM->SetConnection(failing);
+        dm.DataModuleCreate();
+        QDir::setCurrent(saved);
+        SetMessageBoxHandler([](const TMessageBoxCall&) { return TMsgResult::Ok; });
+        QVERIFY(boxes.size() >= 2);
+        QCOMPARE(boxes[0].Text, kConnectionMessage);
+        // Then the picture libraries are loaded: this folder has none.
+        QVERIFY(boxes[1].Text.contains(u"Part*.dll"));
+        QVERIFY(!dm.ADOConn->Connected());
+    }
+
     void misbehavingReader_data() {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("because");

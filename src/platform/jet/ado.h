@@ -30,8 +30,9 @@ public:
     void SetLoginPrompt(bool value) { FLoginPrompt = value; }
 
     // Connects: parses the connection string and checks through the helper that the Data Source is a
-    // database it can read. Throws on any failure and stays disconnected.
-    void Open();
+    // database it can read. Throws on any failure and stays disconnected. (Virtual so that tests can
+    // make it fail in other ways than a damaged file does.)
+    virtual void Open();
     void Close();
     bool Connected() const { return FConnected; }
 
