@@ -81,12 +81,24 @@ void TfrmSplash::Image1Progress(TProgressStage stage, int) {
     // the column must not be loaded again while its transition runs.
     if (stage != TProgressStage::psEnding || FEnded || FStarted) return;
     FStarted = true;
+    // The clock runs whatever becomes of the column's first picture: a picture missing from its
+    // library is reported, and the preface goes on to its end.
+    Timer2->start();
     ui->PicShow1->SetStyle(118);
     ui->PicShow1->SetThreadPriority(TThreadPriority::tpLowest);
-    LoadResourcePicture(QStringLiteral("splash2"), ui->PicShow1->Picture());
     GNextIsSplash1 = true;
-    ui->PicShow1->Execute();
-    Timer2->start();
+    ShowInColumn(QStringLiteral("splash2"));
+}
+
+void TfrmSplash::ShowInColumn(const QString& name) {
+    TPicShow* column = ui->PicShow1;
+    try {
+        LoadResourcePicture(name, column->Picture());
+    } catch (...) {
+        FUnloadable.insert(name.toLower());
+        throw;
+    }
+    column->Execute();
 }
 
 void TfrmSplash::Timer2Timer() {
@@ -137,12 +149,13 @@ void TfrmSplash::TextMachineTick() {
     }
     TPicShow* column = ui->PicShow1;
     if (!column->Busy()) {
+        const QString name = GNextIsSplash1 ? QStringLiteral("Splash1") : QStringLiteral("Splash2");
+        // The turn passes even when the picture cannot be shown, so the other one comes next time.
+        GNextIsSplash1 = !GNextIsSplash1;
+        if (FUnloadable.contains(name.toLower())) return;
         column->Clear();
         column->SetStyle(118);
-        LoadResourcePicture(GNextIsSplash1 ? QStringLiteral("Splash1") : QStringLiteral("Splash2"),
-                            column->Picture());
-        column->Execute();
-        GNextIsSplash1 = !GNextIsSplash1;
+        ShowInColumn(name);
     }
 }
 

@@ -6,6 +6,9 @@
 #include "platform/controls/form.h"
 #include "platform/graphics/picture.h"
 
+#include <QSet>
+#include <QString>
+
 class QTimer;
 
 namespace Ui {
@@ -37,6 +40,8 @@ private:
     void FadeTextIn();
     void FadeTextOut();
     void SetTextColour();
+    // Reveals a picture in the column; a picture that failed once is reported once, not at every turn.
+    void ShowInColumn(const QString& name);
     // Music closed, clock off, picture column stopped and gone; once.
     void EndPreface();
     Ui::TfrmSplash* ui;
@@ -46,6 +51,8 @@ private:
     bool FStarted = false;
     // A tick is running (its error box may be open); ticks meanwhile wait for it.
     bool FInTick = false;
+    // Pictures of the column that could not be loaded, in lower case.
+    QSet<QString> FUnloadable;
 };
 
 extern TfrmSplash* frmSplash;

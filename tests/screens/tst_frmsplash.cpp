@@ -270,6 +270,36 @@ private Q_SLOTS:
         QCOMPARE(Machine(), QColor(250, 45, 132));
     }
 
+    // With "splash2" missing from its library, creation stops there and the first drawing reports it
+    // again, yet the clock starts: the preface runs its 106 ticks, the column showing "Splash1" alone,
+    // and the missing picture is not reported at every turn.
+    void missingColumnPicture() {
+        disc = std::make_unique<TScreenDisc>(QStringList({"splash2"}));
+        GSplashPhase = 0;
+        GSplashTicks = 0;
+        GNextIsSplash1 = false;
+        form = std::make_unique<TfrmSplash>();
+        frmSplash = form.get();
+        QVERIFY_THROWS_EXCEPTION(Exception, form->FormCreate());
+        // Decoding the background for its first drawing reports the picture again (the error box is
+        // the application's business), and starts the clock all the same.
+        QVERIFY_THROWS_EXCEPTION(Exception, PictureNameOf(Image()->Picture()));
+        QVERIFY(form->Timer2->isActive());
+        QCOMPARE(PictureNameOf(Image()->Picture()), QStringLiteral("splash"));
+        form->show();
+        QStringList shown;
+        for (int tick = 1; tick <= 106; ++tick) {
+            QVERIFY(form->isVisible());
+            QVERIFY(RunTransition(Column()));
+            form->Timer2Timer();
+            if (tick < 106 && Column()->Busy()) shown << PictureNameOf(Column()->Picture());
+        }
+        QVERIFY(!form->isVisible());
+        QVERIFY(disc->Boxes.isEmpty());
+        QVERIFY(shown.size() > 40);
+        QCOMPARE(shown.count(QStringLiteral("Splash1")), shown.size());
+    }
+
     // Closed by the window system, the preface still ends: its music does not play on.
     void closedByWindowSystem() {
         disc = std::make_unique<TScreenDisc>();
