@@ -100,9 +100,13 @@ void TfrmEnd::Timer1Timer() {
 void TfrmEnd::PicShow1Click() {
     if (!ui->PicShow1) return;
     if (ui->PicShow1->Busy()) ui->PicShow1->Stop();
-    // The lines stay the form's and go with it.
-    for (TCreditLabel* label : CreditLabels())
+    // The lines stay the form's and go with it, as they were on show: a box that closing the form
+    // may raise must have the credits behind it, not a black window.
+    for (TCreditLabel* label : CreditLabels()) {
+        const bool shown = !label->isHidden();
         label->setParent(this);
+        label->setVisible(shown);
+    }
     delete ui->PicShow1;
     ui->PicShow1 = nullptr;
     Timer1->stop();

@@ -7,7 +7,8 @@
 #include "app/application.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 class TestFrmEnd : public QObject {
@@ -184,6 +185,9 @@ private Q_SLOTS:
         disc->TakeCommands();
         ClickAt(Picture(), QPoint(50, 50));
         VerifyEnded();
+        // Back on the form the lines are as they were: shown once they had come.
+        for (TCreditLabel* l : Labels())
+            QCOMPARE(l->isHidden(), duringTransition);
         QCOMPARE(disc->TakeCommands(), QStringList({"close kend"}));
         // The poll that still ran must not look at the destroyed control.
         form->Timer2Timer();
@@ -225,6 +229,29 @@ private Q_SLOTS:
         QVERIFY(Label(6)->text().endsWith(lines[0]));
         QVERIFY(lines[2].contains(u'@'));
         QVERIFY(form->isVisible());
+    }
+
+    // The box itself, as the reader sees it: the title, the three lines, OK and Cancel, no icon.
+    void contactBoxOnScreen() {
+        disc = std::make_unique<TScreenDisc>();
+        Create();
+        form->show();
+        SetMessageBoxHandler({});
+        QMessageBox::Icon icon = QMessageBox::Question;
+        QString title;
+        int buttons = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            icon = box->icon();
+            title = box->windowTitle();
+            buttons = int(box->buttons().size());
+            box->button(QMessageBox::Ok)->click();
+        });
+        form->Label6DblClick();
+        QCOMPARE(title, QStringLiteral("联系方式"));
+        QCOMPARE(buttons, 2);
+        QCOMPARE(icon, QMessageBox::NoIcon);
     }
 
     // However the form closes, its close handler closes the music.

@@ -23,7 +23,8 @@ TMsgResult Show(const TMessageBoxCall& call) {
         box.setStandardButtons(QMessageBox::Ok);
         break;
     case TMsgKind::OkCancel:
-        box.setIcon(QMessageBox::Question);
+        // The program's boxes are plain: no question mark on this one either.
+        box.setIcon(QMessageBox::NoIcon);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     }
@@ -35,21 +36,31 @@ TMsgResult Show(const TMessageBoxCall& call) {
 }
 } // namespace
 
-QString ApplicationTitle() { return GTitle; }
+QString ApplicationTitle() {
+    return GTitle;
+}
 
 void SetApplicationTitle(const QString& title) {
     GTitle = title;
     if (qApp) qApp->setApplicationDisplayName(title);
 }
 
-void ShowMessage(const QString& text) { Show({TMsgKind::Information, GTitle, text}); }
+void ShowMessage(const QString& text) {
+    Show({TMsgKind::Information, GTitle, text});
+}
 
-void ShowErrorBox(const QString& message) { Show({TMsgKind::Error, GTitle, message}); }
+void ShowErrorBox(const QString& message) {
+    Show({TMsgKind::Error, GTitle, message});
+}
 
-void ShowErrorBox(const QString& caption, const QString& message) { Show({TMsgKind::Error, caption, message}); }
+void ShowErrorBox(const QString& caption, const QString& message) {
+    Show({TMsgKind::Error, caption, message});
+}
 
 TMsgResult ShowOkCancel(const QString& caption, const QString& text) {
     return Show({TMsgKind::OkCancel, caption, text});
 }
 
-void SetMessageBoxHandler(TMessageBoxHandler handler) { GHandler = std::move(handler); }
+void SetMessageBoxHandler(TMessageBoxHandler handler) {
+    GHandler = std::move(handler);
+}
