@@ -5,11 +5,12 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-webengine-dev
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-webengine-dev qt6-wayland libxcb1-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   mdbtools mdbtools-dev libjpeg62-turbo-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont libasound2-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fontconfig
-  xvfb xauth xdotool x11-utils imagemagick sox chromium
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick sox chromium
+  openbox weston xwayland cage grim
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 icoutils
   libgtest-dev libbenchmark-dev sqlite3 libsqlite3-dev
   pulseaudio pulseaudio-utils dbus dbus-x11

@@ -2,10 +2,8 @@
 
 #include "platform/controls/colors.h"
 #include "platform/controls/messagebox.h"
+#include "platform/controls/stage.h"
 #include "ui_frmmdi.h"
-
-#include <QGuiApplication>
-#include <QScreen>
 
 Tfrmmdi* frmmdi = nullptr;
 
@@ -13,19 +11,16 @@ Tfrmmdi::Tfrmmdi(QWidget* parent) : QMainWindow(parent), ui(new Ui::Tfrmmdi) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(ApplicationTitle());
+    // Only the frame's client area is painted: the screens shown over it inherit nothing from it.
     ui->mdiArea->setBackground(colors::clBtnText);
+    SetStage(this);
 }
 
-Tfrmmdi::~Tfrmmdi() { delete ui; }
-
-void Tfrmmdi::FitToScreen() {
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s) return;
-    setGeometry(s->availableGeometry());
-    connect(s, &QScreen::availableGeometryChanged, this, &Tfrmmdi::FitToScreen, Qt::UniqueConnection);
+Tfrmmdi::~Tfrmmdi() {
+    if (Stage() == this) SetStage(nullptr);
+    delete ui;
 }
 
 void Tfrmmdi::ShowFilled() {
-    FitToScreen();
-    show();
+    ShowStageFilled(this);
 }

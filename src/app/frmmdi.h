@@ -1,6 +1,7 @@
 #pragma once
 // The backdrop: a multi-document frame with no documents, painted in clBtnText, filling the work
-// area behind every screen until the process ends.
+// area until the process ends. It is the stage every screen is shown in, so the desktop is never
+// seen between two screens and the window system sees one window for the whole run.
 #include <QMainWindow>
 
 namespace Ui {
@@ -15,7 +16,6 @@ public:
     void ShowFilled();
 
 private:
-    void FitToScreen();
     Ui::Tfrmmdi* ui;
 };
 

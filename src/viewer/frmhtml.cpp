@@ -59,10 +59,9 @@ TImage* Tfrmhtml::Image1() const {
 }
 
 void Tfrmhtml::FormShow() {
-    // Over the browser window's composition, in screen coordinates. Without the browser window the
-    // viewer stays where it was.
+    // Over the browser window's composition. Without the browser window the viewer stays where it was.
     if (!frmMain || !frmMain->Centerpanel()) return;
-    move(frmMain->Centerpanel()->mapToGlobal(QPoint(0, 0)));
+    PlaceOver(frmMain->Centerpanel());
 }
 
 void Tfrmhtml::btnsxClick() {

@@ -17,13 +17,16 @@ namespace {
 struct ScreenCloser {
     bool UseCloseRequest = false;
     QStringList Seen;
+    // Every screen is shown inside the backdrop: one window for the whole run.
+    bool AllInBackdrop = true;
     QTimer Timer;
     ScreenCloser() {
         Timer.setInterval(20);
         QObject::connect(&Timer, &QTimer::timeout, [this] {
-            auto* w = qobject_cast<TForm*>(QApplication::activeModalWidget());
+            TForm* w = TForm::ActiveForm();
             if (!w || !w->isVisible()) return;
             Seen << w->objectName();
+            AllInBackdrop = AllInBackdrop && frmmdi && w->window() == frmmdi;
             if (UseCloseRequest) {
                 w->close();
             } else {
@@ -82,6 +85,7 @@ private Q_SLOTS:
             "closed frmMain",   "show frmEnd",    "closed frmEnd",    "end"};
         QCOMPARE(events, expected);
         QCOMPARE(closer.Seen, QStringList({"frmFirst", "frmSplash", "frmMain", "frmEnd"}));
+        QVERIFY(closer.AllInBackdrop);
         QVERIFY(backdropVisibleAtFirstShow);
         // The disc has no db.mdb, no Part1.DLL and no face.txt: the connection message, then the
         // libraries' message, once each, then the preface's file error, then the browser window's

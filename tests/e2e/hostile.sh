@@ -71,7 +71,7 @@ while running; do
         ime) click 717 329; sleep 1; click 633 257; sleep 1; shot ime-menu; xdotool key Escape ;;
       esac
       case $probe in pages|mauve) click 718 116; sleep 4; shot page ;; esac
-      [ $probe = mauve ] && check "Color.ini garbage: the default mauve page" page 600 440 10 10 224 169 220 10
+      [ $probe = mauve ] && check "Color.ini garbage: the default mauve page" page 388 400 8 60 224 169 220 10
       continue
     fi
     click 716 402; continue  # 退出

@@ -42,7 +42,7 @@ check "zoom box checked" zoom 607 86 10 10 190 221 188 24
 if ! is_pending pages; then
   # 文字注释: the page in the text pane on the colour of Color.ini.
   click 718 116
-  await "文字注释: the page on the colour of Color.ini" annotation 600 440 10 10 246 238 220 10 30
+  await "文字注释: the page on the colour of Color.ini" annotation 388 400 8 60 246 238 220 10 30
 fi
 
 if ! is_pending viewer; then

@@ -1,5 +1,7 @@
 #include "platform/controls/messagebox.h"
 
+#include "platform/controls/stage.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,7 +12,9 @@ TMessageBoxHandler GHandler;
 
 TMsgResult Show(const TMessageBoxCall& call) {
     if (GHandler) return GHandler(call);
-    QMessageBox box;
+    // A dialog of its own, transient for the stage: the window system keeps it above the stage and
+    // centred on it.
+    QMessageBox box(Stage());
     box.setWindowTitle(call.Caption);
     box.setText(call.Text);
     switch (call.Kind) {
