@@ -156,6 +156,50 @@ private Q_SLOTS:
         QCOMPARE(discview::Bytes(source + "/extra/db.mdb"), discview::Bytes(disc + "/db.mdb"));
     }
 
+    // A damaged disc is carried over as far as it goes: what is damaged is said and kept aside.
+    void damagedDiscs_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("database") << "db.mdb" << QByteArray("not a database")
+                                  << "db.mdb cannot be opened as a database (the program shows";
+        QTest::newRow("library") << "Part2.DLL" << QByteArray("MZ but nothing more")
+                                 << "Part2.DLL is not a resource module; kept as extra/Part2.DLL";
+        QTest::newRow("text")
+            << "face.txt" << QByteArray("\x81\x20 broken\r\n")
+            << "face.txt cannot be carried over (not valid GBK, line 1); kept as extra/face.txt";
+        QTest::newRow("page") << "Property/w001.htm" << QByteArray("<meta charset=gbk><p>\xFF\xFF</p>")
+                              << "Property/w001.htm cannot be read as gbk; kept as extra/Property/w001.htm";
+        QTest::newRow("charset") << "cy/x001.htm" << QByteArray("<meta charset=klingon><p>a</p>")
+                                 << "cy/x001.htm cannot be read as klingon; kept as extra/cy/x001.htm";
+        QTest::newRow("music") << "main.mid" << QByteArray("RIFF")
+                               << "main.mid is not a MIDI file; kept as extra/main.mid";
+        QTest::newRow("colour")
+            << "Color.ini" << QByteArray("[HTML BackgroundColor]\nR=300\n")
+            << "Color.ini: R=300 is no colour value 0 to 255, which the build refuses; kept "
+               "as extra/Color.ini";
+    }
+    void damagedDiscs() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, note);
+        const QString src = FWork.filePath("dmg-src"), disc = FWork.filePath("dmg");
+        if (!QFileInfo::exists(src)) fixture::WriteSource(src);
+        QDir(disc).removeRecursively();
+        BuildDisc(src, disc);
+        fixture::Write(disc + "/" + file, bytes);
+        const QString source = FWork.filePath("dmg-source");
+        QDir(source).removeRecursively();
+        const TExtractReport r = ExtractDisc(disc, source);
+        // Without a catalogue every photograph and page is one no record uses.
+        QVERIFY2(r.Notes.value(0).startsWith(note) && (r.Notes.size() == 1 || file == "db.mdb"),
+                 qPrintable(r.Notes.join('\n')));
+        QCOMPARE(discview::Bytes(source + "/extra/" + file), bytes);
+        // What is left builds.
+        QDir(FWork.filePath("dmg-again")).removeRecursively();
+        BuildDisc(source, FWork.filePath("dmg-again"));
+    }
+
     void refusals() {
         const QString src = FWork.filePath("ref-src"), disc = FWork.filePath("ref");
         fixture::WriteSource(src);
