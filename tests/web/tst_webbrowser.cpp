@@ -1,5 +1,6 @@
 // The embedded browser on real pages: completion events per document, GBK decoding, the background
 // put through the document, a stopped load, a missing file.
+#include "platform/web/pagepolicy.h"
 #include "platform/web/webbrowser.h"
 #include "platform/web/webengine.h"
 
@@ -43,6 +44,7 @@ class TestWebBrowser : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        SetPageFolder(dir.path());
         const QString text = QStringLiteral("人参 镕");
         WriteFile(dir.filePath("declared.htm"),
                   "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "

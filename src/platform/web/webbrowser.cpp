@@ -1,5 +1,8 @@
 #include "platform/web/webbrowser.h"
 
+#include "platform/web/contentpage.h"
+#include "platform/web/pagepolicy.h"
+#include "platform/web/rendererwatchdog.h"
 #include "platform/web/webengine.h"
 
 #include <QCoreApplication>
@@ -32,10 +35,10 @@ QString CompletionScript() {
 }
 } // namespace
 
-class TWebBrowserPage : public QWebEnginePage {
+class TWebBrowserPage : public TContentPage {
 public:
     TWebBrowserPage(QWebEngineProfile* profile, TWebBrowser* owner)
-        : QWebEnginePage(profile, owner), FOwner(owner) {}
+        : TContentPage(profile, owner), FOwner(owner) {}
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
@@ -58,6 +61,7 @@ QWebEngineProfile* TWebBrowser::Profile() {
     static QWebEngineProfile* profile = [] {
         // The engine reads its sandbox switch when it starts, which is here.
         DisableWebEngineSandboxForRoot();
+        PreparePageIsolation();
         // No storage name: off the record, nothing persisted.
         auto* p = new QWebEngineProfile(QCoreApplication::instance());
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -65,7 +69,6 @@ QWebEngineProfile* TWebBrowser::Profile() {
         p->setSpellCheckEnabled(false);
         QWebEngineSettings* s = p->settings();
         s->setDefaultTextEncoding(QStringLiteral("GBK"));
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
         QWebEngineScript script;
@@ -75,6 +78,7 @@ QWebEngineProfile* TWebBrowser::Profile() {
         script.setRunsOnSubFrames(true);
         script.setSourceCode(CompletionScript());
         p->scripts()->insert(script);
+        ApplyPagePolicy(p);
         return p;
     }();
     return profile;
@@ -107,7 +111,11 @@ void TWebBrowser::EnsureView() {
     layout()->addWidget(FView);
     // The page's focus widget comes later, and a new widget joins the end of its window's tab order.
     FView->installEventFilter(this);
+    TContentPage::GuardView(FView);
+    FWatchdog = new TRendererWatchdog(FPage);
     connect(FPage, &QWebEnginePage::loadFinished, this, &TWebBrowser::PageLoadFinished);
+    // A renderer that was ended or died ends its page's load like a file that cannot be opened.
+    connect(FWatchdog, &TRendererWatchdog::RendererEnded, this, [this] { PageLoadFinished(false); });
 }
 
 void TWebBrowser::PlaceViewInTabOrder() {
@@ -147,13 +155,14 @@ void TWebBrowser::Navigate(const QString& url) {
     for (const QWebEngineScript& old : FPage->scripts().find(QStringLiteral("kestrova-generation")))
         FPage->scripts().remove(old);
     FPage->scripts().insert(tag);
-    FPage->load(target);
+    FWatchdog->BeforeLoad([this, target] { FPage->load(target); });
 }
 
 void TWebBrowser::Stop() {
     if (!FView || !FBusy) return;
     ++FGeneration; // late reports of the stopped document are ignored
     FBusy = false;
+    FWatchdog->CancelPendingLoad();
     FPage->triggerAction(QWebEnginePage::Stop);
 }
 
@@ -168,7 +177,7 @@ void TWebBrowser::FrameLoaded(int generation, const QUrl& url, bool top) {
 }
 
 void TWebBrowser::PageLoadFinished(bool ok) {
-    if (!FBusy) return;
+    if (!FBusy || FWatchdog->LoadPending()) return;
     // A document that could not be opened shows the engine's error page, which runs no script of
     // ours: the load ends here.
     if (!ok) {

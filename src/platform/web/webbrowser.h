@@ -12,6 +12,7 @@ class QWebEngineView;
 class QWebEnginePage;
 class QWebEngineProfile;
 class TWebBrowser;
+class TRendererWatchdog;
 
 // The top-level document of a browser, as far as the program uses it.
 class TWebDocument {
@@ -63,6 +64,7 @@ private:
 
     QWebEngineView* FView = nullptr;
     QWebEnginePage* FPage = nullptr;
+    TRendererWatchdog* FWatchdog = nullptr;
     TWebDocument FDocument{this};
     QUrl FTarget;
     bool FBusy = false;

@@ -1,5 +1,7 @@
 #include "platform/web/webengine.h"
 
+#include "platform/web/pagepolicy.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <unistd.h>
@@ -12,6 +14,7 @@ void DisableWebEngineSandboxForRoot() {
 void PrepareWebEngine() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     DisableWebEngineSandboxForRoot();
+    PreparePageIsolation();
     // No shader cache in the home folder: the program writes nothing.
     if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE")) qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 }

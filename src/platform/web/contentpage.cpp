@@ -1,0 +1,138 @@
+#include "platform/web/contentpage.h"
+
+#include "platform/web/pagepolicy.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointer>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineView>
+#include <QWheelEvent>
+
+namespace {
+// The engine asks about leaving a page with a beforeunload handler through the confirm box, in these
+// words; the answer is always to leave, so no page can keep the pane.
+QString LeavePageQuestion() {
+    return QCoreApplication::translate(
+        "QWebEnginePage",
+        "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+// Swallows what would zoom the page or move it through its history: Ctrl with the wheel, pinch
+// gestures, the mouse's back and forward buttons and the history keys.
+class TViewInputFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    void Watch(QObject* o) {
+        if (!o || FWatched.contains(o)) return;
+        FWatched.append(o);
+        o->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+            // The engine puts its rendering widget into the view when a page first shows.
+            if (auto* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+                Watch(child);
+            return false;
+        case QEvent::Wheel:
+            return static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier;
+        case QEvent::NativeGesture: {
+            const auto type = static_cast<QNativeGestureEvent*>(event)->gestureType();
+            return type == Qt::ZoomNativeGesture || type == Qt::SmartZoomNativeGesture;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            return (e->button() | e->buttons()) & (Qt::BackButton | Qt::ForwardButton);
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: {
+            const auto* e = static_cast<QKeyEvent*>(event);
+            const int key = e->key();
+            if (key == Qt::Key_Back || key == Qt::Key_Forward || key == Qt::Key_ZoomIn ||
+                key == Qt::Key_ZoomOut)
+                return true;
+            if ((e->modifiers() & Qt::AltModifier) && (key == Qt::Key_Left || key == Qt::Key_Right))
+                return true;
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QList<QPointer<QObject>> FWatched;
+};
+} // namespace
+
+TContentPage::TContentPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, Feature feature) {
+                setFeaturePermission(origin, feature, PermissionDeniedByUser);
+            });
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    connect(this, &QWebEnginePage::quotaRequested, this,
+            [](QWebEngineQuotaRequest request) { request.reject(); });
+    QT_WARNING_POP
+    // Each page stands alone: nothing to go back to, and the zoom is the page's own.
+    connect(this, &QWebEnginePage::loadFinished, this, [this] {
+        history()->clear();
+        if (zoomFactor() != 1.0) setZoomFactor(1.0);
+    });
+}
+
+void TContentPage::GuardView(QWebEngineView* view) {
+    auto* filter = new TViewInputFilter(view);
+    filter->Watch(view);
+    for (QObject* child : view->children())
+        if (child->isWidgetType()) filter->Watch(child);
+    filter->Watch(view->focusProxy());
+}
+
+bool TContentPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // The program's own loads.
+    if (type == NavigationTypeTyped) return true;
+    if (type == NavigationTypeBackForward) return false;
+    if (!isMainFrame && url.scheme() == u"about") return true;
+    return IsPageFile(url);
+}
+
+void TContentPage::javaScriptAlert(const QUrl&, const QString&) {}
+
+bool TContentPage::javaScriptConfirm(const QUrl&, const QString& msg) {
+    return msg == LeavePageQuestion();
+}
+
+bool TContentPage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) {
+    return false;
+}
+
+QStringList TContentPage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) {
+    return {};
+}
+
+QWebEnginePage* TContentPage::createWindow(WebWindowType) {
+    return nullptr;
+}

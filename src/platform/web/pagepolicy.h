@@ -1,0 +1,26 @@
+#pragma once
+// What the disc's pages may reach: files inside the disc folder and nothing else. No request leaves
+// the program (the profile refuses every other URL and the engine is started with its network paths
+// that bypass requests closed), and a page's scripts read nothing outside the folder.
+#include <QString>
+#include <QUrl>
+
+class QWebEngineProfile;
+
+// The folder the pages live in; until set, the current directory (the program's disc).
+void SetPageFolder(const QString& folder);
+QString PageFolder();
+
+// A regular file inside the page folder, symbolic links resolved: a page may be moved to it.
+bool IsPageFile(const QUrl& url);
+// What a page may load: a page file, a file inside the folder that does not exist (the engine then
+// shows its error), or what the engine makes itself (data:, blob:, about:). Never a folder.
+bool IsPageResource(const QUrl& url);
+
+// Engine switches: no WebRTC over anything but a proxy, and no host name or address resolves, which
+// closes WebRTC over TCP, WebTransport and prefetches. Added to the engine's switches before it starts;
+// safe to call more than once.
+void PreparePageIsolation();
+
+// Puts the request filter, the settings and the link guard on the profile every browser shares.
+void ApplyPagePolicy(QWebEngineProfile* profile);

@@ -1,0 +1,56 @@
+#pragma once
+// Keeps a page's renderer answering. A script that never returns holds its renderer's main thread,
+// and every later page sent there would stay unpainted; a renderer that dies leaves the pane empty.
+// The watchdog asks the renderer a trivial question in the program's own script world each second.
+// One that has not answered for HangLimit is ended; a new page waits for an answer (at once when the
+// renderer answered lately) and ends a renderer that gives none within NavigateLimit, so that the page
+// loads in a fresh one. A load that was under way when its renderer ended is made once more.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <functional>
+
+class TRendererWatchdog : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int HangLimitMs = 10000;
+    static constexpr int NavigateLimitMs = 1500;
+
+    explicit TRendererWatchdog(QWebEnginePage* page);
+
+    // Runs `load` once the renderer is known to answer, or after ending one that does not.
+    void BeforeLoad(std::function<void()> load);
+    // A stopped request that still waits is not loaded.
+    void CancelPendingLoad();
+    // A load waits for the renderer; what the page reports meanwhile is not about it.
+    bool LoadPending() const { return bool(FPendingLoad); }
+
+Q_SIGNALS:
+    // The page's renderer ended, by the watchdog or by itself (a crash, out of memory), and nothing of
+    // the program's is loaded again.
+    void RendererEnded();
+
+private:
+    void Tick();
+    void Ask();
+    void Answered(int generation);
+    bool Stuck(int limitMs) const;
+    void End();
+    void Terminated();
+    void RunPending();
+
+    QWebEnginePage* FPage;
+    QTimer FTimer;
+    QElapsedTimer FAsked;
+    QElapsedTimer FLastAnswer;
+    bool FWaiting = false;
+    int FGeneration = 0;
+    qint64 FAskedPid = 0;
+    bool FLoading = false;
+    bool FRetried = false;
+    std::function<void()> FPendingLoad;
+    std::function<void()> FLastLoad;
+    QTimer FDeadline;
+    QTimer FFallback;
+};
