@@ -19,7 +19,7 @@ void Save(const QImage& image, const QString& path) {
 int ArtCommand(const QStringList& args) {
     if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc art SOURCE OUTDIR"));
     const TDiscSource source = ReadDiscSource(args[0]);
-    const QString out = args[1];
+    const QString& out = args[1];
     if (!QDir().mkpath(out)) throw Exception(QStringLiteral("cannot create %1").arg(out));
     for (const QString& name : art::FixedPictureNames())
         Save(art::DrawFixedPicture(name), out + "/" + name + ".png");

@@ -14,7 +14,7 @@
 int MusicCommand(const QStringList& args) {
     if (args.isEmpty() || args.size() > 2)
         throw Exception(QStringLiteral("usage: kestrova-disc music OUTDIR [SCOREDIR]"));
-    const QString out = args[0];
+    const QString& out = args[0];
     const QString scores =
         args.size() > 1 ? args[1] : QStringLiteral(KESTROVA_BUILD_SOURCE_DIR "/content/music");
     if (!QDir().mkpath(out)) throw EFOpenError(QStringLiteral("Cannot create folder \"%1\"").arg(out));

@@ -227,7 +227,7 @@ void TJPEGImage::SetPixelBudget(qint64 pixels) {
 }
 
 TJPEGImage::TJPEGImage(const TJPEGImage& other)
-    : TGraphic(), FData(other.FData), FWidth(other.FWidth), FHeight(other.FHeight),
+    : TGraphic(other), FData(other.FData), FWidth(other.FWidth), FHeight(other.FHeight),
       FProgressive(other.FProgressive), FColorSpace(other.FColorSpace), FImage(other.FImage),
       FDecodeWarning(other.FDecodeWarning) {}
 

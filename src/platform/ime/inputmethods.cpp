@@ -69,7 +69,7 @@ bool EngineFromVariant(QVariant v, IBusEngine& engine) {
 
 class IBusBackend : public TInputMethodBackend {
 public:
-    explicit IBusBackend(QDBusConnection bus) : FBus(bus) {}
+    explicit IBusBackend(const QDBusConnection& bus) : FBus(bus) {}
     ~IBusBackend() override { QDBusConnection::disconnectFromBus(FBus.name()); }
     QString Framework() const override { return QStringLiteral("ibus"); }
 

@@ -256,7 +256,7 @@ TMciError TFluidMediaFacility::Run(const QString& command, QString& reply) {
 
 TMciError TFluidMediaFacility::Open(const QStringList& words) {
     if (words.size() < 2) return TMciError::MissingParameter;
-    const QString name = words[1];
+    const QString& name = words[1];
     QString alias = name;
     bool typed = false;
     for (int i = 2; i < words.size(); ++i) {
@@ -264,7 +264,7 @@ TMciError TFluidMediaFacility::Open(const QStringList& words) {
         if (w == u"shareable" || w == u"wait" || w == u"notify") continue;
         if (w != u"alias" && w != u"type") return TMciError::UnrecognizedKeyword;
         if (i + 1 >= words.size()) return TMciError::MissingParameter;
-        const QString value = words[++i];
+        const QString& value = words[++i];
         if (w == u"alias") {
             alias = value;
         } else {

@@ -124,7 +124,7 @@ std::pair<const uint8_t*, size_t> Unwrap(const QByteArray& bytes) {
 
 TMidiSong ReadMidiSong(const QByteArray& bytes) {
     const auto [data, size] = Unwrap(bytes);
-    if (size < 14 || memcmp(data, "MThd", 4)) throw EMidiError(TMidiError::NotMidi, "not a MIDI file");
+    if (size < 14 || memcmp(data, "MThd", 4) != 0) throw EMidiError(TMidiError::NotMidi, "not a MIDI file");
     TReader file(data, size);
     file.Take(4);
     const uint32_t headerLength = file.Be(4);
@@ -148,7 +148,7 @@ TMidiSong ReadMidiSong(const QByteArray& bytes) {
         const uint32_t length = file.Be(4);
         if (length > file.Left()) Corrupt("chunk runs past the end of the file");
         const uint8_t* body = file.Take(length);
-        if (memcmp(id, "MTrk", 4)) continue; // chunks of other kinds are read over
+        if (memcmp(id, "MTrk", 4) != 0) continue; // chunks of other kinds are read over
         starts.push_back(events.size());
         endTicks = std::max(endTicks, ReadTrack(TReader(body, length), events));
         ++found;
@@ -186,9 +186,9 @@ TMidiSong ReadMidiSong(const QByteArray& bytes) {
     int64_t baseTick = 0;
     int64_t baseMicros = 0;
     auto micros = [&](int64_t tick) {
-        const int128 t = baseMicros + int128(tick - baseTick) * tempo / ticksPerUnit;
+        const int128 t = baseMicros + (int128(tick) - baseTick) * tempo / ticksPerUnit;
         // Beyond a thousand years the file cannot be music.
-        if (t > int128(int64_t(1) << 55)) Corrupt("song too long");
+        if (t > (int128(1) << 55)) Corrupt("song too long");
         return int64_t(t);
     };
     TMidiSong song;

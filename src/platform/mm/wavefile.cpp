@@ -43,7 +43,7 @@ float Sample(const uint8_t* p, int bits, bool isFloat) {
 std::optional<TSoundBuffer> ReadWaveSound(const QByteArray& bytes, int sampleRate) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
     const size_t n = size_t(bytes.size());
-    if (n < 12 || memcmp(p, "RIFF", 4) || memcmp(p + 8, "WAVE", 4)) return std::nullopt;
+    if (n < 12 || memcmp(p, "RIFF", 4) != 0 || memcmp(p + 8, "WAVE", 4) != 0) return std::nullopt;
     int format = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
     const uint8_t* data = nullptr;

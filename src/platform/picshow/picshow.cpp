@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -192,7 +193,7 @@ int TPicShow::FrameInterval() const {
     // Delay 0: one frame per refresh of the display.
     const QScreen* s = screen();
     const double rate = s ? s->refreshRate() : 60.0;
-    return std::clamp(int(1000.0 / std::clamp(rate, 24.0, 240.0) + 0.5), 4, 42);
+    return std::clamp(int(std::lround(1000.0 / std::clamp(rate, 24.0, 240.0))), 4, 42);
 }
 
 void TPicShow::Execute() {

@@ -308,7 +308,8 @@ void TiledIrisLevels(const TStyleDef& d, int w, int h, Levels& out) {
             double t = std::min(1.0, dist / maxd);
             if (d.TiledIris.Sweeping) {
                 // Later cells along the diagonal start later.
-                const double sweep = ((x / c) * c + (y / c) * c) / double(w + h);
+                const int cellStart = (x / c) * c + (y / c) * c;
+                const double sweep = cellStart / double(w + h);
                 t = 0.6 * t + 0.4 * sweep;
             }
             row[x] = ToLevel(t);
@@ -548,8 +549,8 @@ std::shared_ptr<const TRunMap> RunMap(int style, int w, int h) {
 
 // Copies the pixels of `to` whose level lies in (from, upto].
 void ApplyLevels(const TRunMap& map, int from, int upto, const Px* to, Px* out) {
-    const TRun* begin = map.Runs.data() + map.LevelStart[std::size_t(from + 1)];
-    const TRun* end = map.Runs.data() + map.LevelStart[std::size_t(upto + 1)];
+    const TRun* begin = map.Runs.data() + map.LevelStart[std::size_t(from) + 1];
+    const TRun* end = map.Runs.data() + map.LevelStart[std::size_t(upto) + 1];
     for (const TRun* r = begin; r != end; ++r) {
         if (r->Length == 1)
             out[r->Offset] = to[r->Offset];

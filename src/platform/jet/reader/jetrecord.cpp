@@ -57,11 +57,14 @@ std::u16string DecodeJet4(const unsigned char* d, size_t n) {
 }
 
 // One converter for the process: opening one per value would cost more than the conversion.
+// iconv's own "no converter" value.
+const iconv_t kNoConverter = iconv_t(-1); // NOLINT(performance-no-int-to-ptr): the API defines it so
+
 class TGbkConverter {
 public:
     TGbkConverter() : FCd(iconv_open("UTF-16LE", "CP936")) {}
     ~TGbkConverter() {
-        if (FCd != iconv_t(-1)) iconv_close(FCd);
+        if (FCd != kNoConverter) iconv_close(FCd);
     }
     void Convert(const unsigned char* d, size_t n, std::u16string& out) {
         size_t i = 0;
@@ -75,7 +78,7 @@ public:
                 ++runEnd;
             // A double-byte character's second byte may be ASCII: take one more byte when there is one.
             if (runEnd < n) ++runEnd;
-            if (FCd == iconv_t(-1)) {
+            if (FCd == kNoConverter) {
                 out += '?';
                 ++i;
                 continue;
@@ -90,10 +93,8 @@ public:
             // Host order is little-endian on every machine the program runs on; UTF-16LE is taken as is.
             out.append(buffer.data(), buffer.size() - outLeft / 2);
             i = size_t(reinterpret_cast<unsigned char*>(in) - d);
-            if (r == size_t(-1) && (errno == EILSEQ || errno == EINVAL) && inLeft > 0) {
-                out += '?';
-                ++i;
-            } else if (r == size_t(-1) && inLeft > 0) {
+            // A byte it cannot convert (or any other stop short of the end) becomes '?'.
+            if (r == size_t(-1) && inLeft > 0) {
                 out += '?';
                 ++i;
             }
