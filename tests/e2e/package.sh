@@ -24,7 +24,7 @@ done
 
 # One run at a time on this machine, whichever tree it comes from: each installs into the system.
 exec 9>/tmp/kestrova-package-test.lock
-flock -w 900 9 || skip "another package test kept the machine's lock for 15 minutes"
+flock -w 600 9 || skip "another package test kept the machine's lock for 10 minutes"
 if dpkg-query -W -f='${Status}' kestrova 2>/dev/null | grep -q "installed"; then
   skip "a kestrova package is installed on this machine already ($(dpkg-query -W -f='${Version}' kestrova)); the test installs and purges its own and leaves that one alone (dpkg --purge kestrova to let it run)"
 fi
@@ -38,7 +38,7 @@ cleanup() {
   trap - EXIT INT TERM
   if [ -n "$made_user" ]; then userdel "$user" >/dev/null 2>&1; made_user=""; fi
   if [ -n "$installed" ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y kestrova >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y kestrova >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
     installed=""
     if dpkg -L kestrova >/dev/null 2>&1; then fail "dpkg still lists kestrova after the purge"; fi
     left=$(while read -r f; do [ -e "$f" ] && [ ! -d "$f" ] && echo "$f"; done <"$work/files.txt"
@@ -69,7 +69,7 @@ if grep -qE '^[EWIP]:' "$work/lintian.log"; then fail "lintian reports tags (lin
 (cd "$(dirname "$deb")" && apt-get install -s "./$(basename "$deb")") >"$work/simulate.log" 2>&1
 others=$(sed -n 's/^Inst \([^ ]*\).*/\1/p' "$work/simulate.log" | grep -vx kestrova | tr '\n' ' ')
 [ -z "$others" ] || skip "installing the package would also install: $others(scripts/install-deps.sh installs them)"
-(cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get install -y "./$(basename "$deb")") \
+(cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y "./$(basename "$deb")") \
   >"$work/install.log" 2>&1 && installed=yes
 [ -n "$installed" ] || { cat "$work/install.log"; fail "apt-get install"; exit 1; }
 dpkg -L kestrova | sort >"$work/files.txt"
@@ -103,6 +103,14 @@ if ! getent passwd "$user" >/dev/null; then
     --comment "$user_comment" "$user" && made_user=yes
 elif [ "$(getent passwd "$user" | cut -d: -f5)" = "$user_comment" ]; then
   made_user=yes   # left by a run that was killed: this run removes it
+fi
+
+# The unit for tty1, as systemd reads it (an instance of the template for the test's user).
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$work/unit"; cp /usr/lib/systemd/system/kestrova-kiosk@.service "$work/unit/kestrova-kiosk@$user.service"
+  if out=$(systemd-analyze verify "$work/unit/kestrova-kiosk@$user.service" 2>&1) && [ -z "$out" ]; then
+    echo "ok   systemd-analyze verify kestrova-kiosk@.service"; else fail "systemd-analyze verify: $out"; fi
+  systemctl is-enabled kestrova-kiosk@$user.service >/dev/null 2>&1 && fail "the package enabled the kiosk unit"
 fi
 
 # The entries and the session at once, each on a display of its own.
