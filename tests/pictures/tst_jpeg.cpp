@@ -120,6 +120,61 @@ private Q_SLOTS:
         TJPEGImage::SetPixelBudget(saved);
     }
 
+    // Each scan costs a pass over its components' pixels: a picture within the pixel budget that
+    // would take more than 16 passes over it is refused at load, with the size and the scans; the
+    // ordinary progressive scripts pass. The decoder counts again as the scans arrive.
+    void scanWorkBudget_data() {
+        QTest::addColumn<TJpegEncodeSpace>("space");
+        QTest::addColumn<bool>("subsample");
+        QTest::addColumn<int>("scans"); // 0: libjpeg's own progressive script
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("baseline") << TJpegEncodeSpace::YCbCr << true << -1 << true;
+        QTest::newRow("progressive, subsampled") << TJpegEncodeSpace::YCbCr << true << 0 << true;
+        QTest::newRow("progressive, full-size colour") << TJpegEncodeSpace::YCbCr << false << 0 << true;
+        QTest::newRow("progressive, grey") << TJpegEncodeSpace::Grayscale << true << 0 << true;
+        QTest::newRow("16 passes of grey") << TJpegEncodeSpace::Grayscale << true << 16 << true;
+        QTest::newRow("17 passes of grey") << TJpegEncodeSpace::Grayscale << true << 17 << false;
+        QTest::newRow("999 scans") << TJpegEncodeSpace::YCbCr << true << 999 << false;
+        QTest::newRow("999 scans, CMYK") << TJpegEncodeSpace::AdobeCmyk << true << 999 << false;
+    }
+    void scanWorkBudget() {
+        QFETCH(TJpegEncodeSpace, space);
+        QFETCH(bool, subsample);
+        QFETCH(int, scans);
+        QFETCH(bool, loads);
+        TJpegEncodeOptions o;
+        o.Space = space;
+        o.Subsample = subsample;
+        o.Progressive = scans >= 0;
+        o.Scans = qMax(0, scans);
+        const QByteArray bytes = EncodeJpeg(TestImage(), o);
+        const qint64 saved = TJPEGImage::PixelBudget();
+        TJPEGImage::SetPixelBudget(96 * 64);
+        TJPEGImage j;
+        try {
+            j.LoadFromStream(bytes);
+            QVERIFY(loads);
+            QCOMPARE(j.Image().size(), QSize(96, 64));
+            QVERIFY(j.DecodeWarning().isEmpty());
+        } catch (const Exception& e) {
+            QVERIFY2(!loads, qPrintable(e.Message()));
+            QCOMPARE(
+                e.Message(),
+                QStringLiteral("JPEG image too large to decode (96 x 64 pixels in %1 scans)").arg(scans));
+        }
+        if (scans > 1) {
+            // Loaded under a larger budget and decoded under a smaller: the decoder stops the stream.
+            TJPEGImage::SetPixelBudget(96 * 64 * 100);
+            TJPEGImage late;
+            late.LoadFromStream(bytes);
+            TJPEGImage::SetPixelBudget(96 * 64 / 4);
+            QCOMPARE(late.Image().size(), QSize(96, 64));
+            QVERIFY(late.DecodeWarning().startsWith(
+                QStringLiteral("JPEG image too large to decode (96 x 64 pixels in")));
+        }
+        TJPEGImage::SetPixelBudget(saved);
+    }
+
     void colourSpacesDecode_data() {
         QTest::addColumn<TJpegEncodeSpace>("space");
         QTest::addColumn<bool>("progressive");

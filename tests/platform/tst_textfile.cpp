@@ -37,6 +37,11 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << QStringList{};
         QTest::newRow("broken byte") << QByteArray("\xd6")
                                      << QStringList{QString(QChar::ReplacementCharacter)};
+        // Past the read cap: the lines that end within it, or the cap's bytes when none ends there.
+        QTest::newRow("long file") << QByteArray("\xd6\xd0\xd2\xa9\r\n").repeated(20000)
+                                   << QStringList(int(KMaxTextBytes / 6), QString::fromUtf8("中药"));
+        QTest::newRow("one long line")
+            << QByteArray(int(KMaxTextBytes) * 2, 'a') << QStringList{QString(int(KMaxTextBytes), u'a')};
     }
     void lines() {
         QFETCH(QByteArray, bytes);

@@ -24,6 +24,33 @@ extern "C" void EncoderErrorExit(j_common_ptr cinfo) {
 
 extern "C" void EncoderOutputMessage(j_common_ptr) {}
 
+// The DC scan of every component, then for each component and coefficient a first scan and its
+// refinements, spread evenly until `scans` are made.
+std::vector<jpeg_scan_info> ManyScans(int components, int scans) {
+    constexpr int MaxSteps = 11; // successive approximation down from bit 10, as libjpeg allows
+    std::vector<jpeg_scan_info> script;
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = components;
+    for (int c = 0; c < components; ++c)
+        dc.component_index[c] = c;
+    script.push_back(dc);
+    const int pairs = components * 63;
+    const int rest = std::clamp(scans - 1, 0, pairs * MaxSteps);
+    for (int i = 0; i < pairs; ++i) {
+        const int steps = rest / pairs + (i < rest % pairs ? 1 : 0);
+        for (int s = 0; s < steps; ++s) {
+            jpeg_scan_info scan{};
+            scan.comps_in_scan = 1;
+            scan.component_index[0] = i / 63;
+            scan.Ss = scan.Se = 1 + i % 63;
+            scan.Ah = s == 0 ? 0 : steps - s;
+            scan.Al = steps - 1 - s;
+            script.push_back(scan);
+        }
+    }
+    return script;
+}
+
 struct TEncodeJob {
     const std::vector<unsigned char>* Pixels; // width x height x components
     int Width, Height, Components;
@@ -33,6 +60,7 @@ struct TEncodeJob {
     unsigned char* Out;
     unsigned long OutSize;
     char Message[JMSG_LENGTH_MAX];
+    const std::vector<jpeg_scan_info>* Script;
 };
 
 // Only plain C data in this frame: error_exit jumps back into it.
@@ -63,6 +91,10 @@ bool Compress(TEncodeJob* job) {
             cinfo.comp_info[c].v_samp_factor = 1;
         }
     if (job->Options.Progressive) jpeg_simple_progression(&cinfo);
+    if (job->Script && !job->Script->empty()) {
+        cinfo.scan_info = job->Script->data();
+        cinfo.num_scans = int(job->Script->size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     const size_t stride = size_t(job->Width) * size_t(job->Components);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -138,6 +170,9 @@ QByteArray EncodeJpeg(const QImage& source, const TJpegEncodeOptions& options) {
         }
     }
     job.Pixels = &pixels;
+    const std::vector<jpeg_scan_info> script =
+        options.Scans > 0 ? ManyScans(job.Components, options.Scans) : std::vector<jpeg_scan_info>();
+    job.Script = &script;
     if (!Compress(&job)) {
         free(job.Out);
         throw Exception(QStringLiteral("JPEG encoding failed: %1").arg(QString::fromLocal8Bit(job.Message)));

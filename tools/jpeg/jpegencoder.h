@@ -19,6 +19,10 @@ struct TJpegEncodeOptions {
     TJpegEncodeSpace Space = TJpegEncodeSpace::YCbCr;
     // Chroma subsampled 2 x 2 (libjpeg's default) or kept at full size.
     bool Subsample = true;
+    // When above 0: progressive in this many scans (at most 1 + 693 per component), each costing
+    // the decoder a pass but carrying next to nothing: the DC scan, then single coefficients in
+    // successive-approximation steps. A picture built to keep a decoder busy.
+    int Scans = 0;
 };
 
 // Throws Exception when the image is null or libjpeg refuses it.

@@ -18,8 +18,14 @@ QStringList LoadStringsFromFile(const QString& path) {
     // A pipe or a device would make the read wait, or never end.
     if (info.exists() && !info.isFile()) fail(QStringLiteral("Not a regular file"));
     if (!file.open(QIODevice::ReadOnly)) fail(file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(KMaxTextBytes + 1);
     if (file.error() != QFileDevice::NoError) fail(file.errorString());
+    if (bytes.size() > KMaxTextBytes) {
+        // Line breaks are single bytes that no GBK character contains: cutting there splits none.
+        bytes.truncate(KMaxTextBytes);
+        const qsizetype end = qMax(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        if (end > 0) bytes.truncate(end);
+    }
     return StringsFromBytes(bytes);
 }
 

@@ -6,6 +6,9 @@
 // The lines of the file at `path`: split at CR LF, LF or CR, a final line break adds no empty line,
 // and the text ends at a NUL byte as the toolkit's reader ended it. A file that cannot be opened
 // raises EFOpenError with the toolkit's message: Cannot open file "<absolute path>". <reason>
+// Only the first KMaxTextBytes are read, up to the last line break in them: a text is a page or two,
+// and a huge file would hold up the screen that shows it.
+constexpr qint64 KMaxTextBytes = 64 * 1024;
 QStringList LoadStringsFromFile(const QString& path);
 // The lines of a file's bytes, by the same rules.
 QStringList StringsFromBytes(QByteArray bytes);

@@ -9,12 +9,116 @@
 #include <cstring>
 #include <exception>
 #include <jpeglib.h>
+#include <limits>
 
 namespace {
 qint64 GPixelBudget = TJPEGImage::MaxPixels;
 
 // Real pictures have a handful of scans; a stream with thousands of tiny ones only burns time.
 constexpr int MaxScans = 1000;
+
+// Each scan costs the decoder a pass over the pixels of its components, however little it carries;
+// a picture may cost this many passes over the whole picture budget. libjpeg's own progressive
+// script takes 8 passes for subsampled colour, 14 for full-size colour.
+constexpr qint64 PassesPerPixel = 16;
+
+qint64 WorkBudget() {
+    return GPixelBudget > std::numeric_limits<qint64>::max() / PassesPerPixel
+               ? std::numeric_limits<qint64>::max()
+               : GPixelBudget * PassesPerPixel;
+}
+
+QString TooLarge(int width, int height, int scans) {
+    if (scans <= 1)
+        return QStringLiteral("JPEG image too large to decode (%1 x %2 pixels)").arg(width).arg(height);
+    return QStringLiteral("JPEG image too large to decode (%1 x %2 pixels in %3 scans)")
+        .arg(width)
+        .arg(height)
+        .arg(scans);
+}
+
+// What decoding the stream will cost, read from its markers without decoding: every scan's
+// components' pixels, summed. Follows libjpeg's way of finding markers in entropy-coded data.
+struct TScanWork {
+    qint64 Pixels = 0;
+    int Scans = 0;
+};
+
+TScanWork ScanWork(const unsigned char* data, size_t size, int width, int height) {
+    TScanWork work;
+    struct TComponent {
+        int Id, H, V;
+    };
+    TComponent components[4] = {};
+    int count = 0, hMax = 1, vMax = 1;
+    const auto be16 = [&](size_t at) { return (size_t(data[at]) << 8) | data[at + 1]; };
+    size_t pos = 2;
+    while (pos + 1 < size) {
+        if (data[pos] != 0xFF) {
+            ++pos; // stray bytes before a marker: libjpeg skips them too
+            continue;
+        }
+        while (pos < size && data[pos] == 0xFF)
+            ++pos;
+        if (pos >= size) break;
+        const unsigned marker = data[pos++];
+        if (marker == 0xD9) break;
+        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x00)
+            continue;
+        if (pos + 2 > size) break;
+        const size_t length = be16(pos);
+        if (length < 2 || pos + length > size) break;
+        const unsigned char* segment = data + pos + 2;
+        const size_t n = length - 2;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && n >= 6) {
+            count = qMin<int>(segment[5], 4);
+            for (int i = 0; i < count && size_t(6 + 3 * i + 2) < n; ++i) {
+                components[i] = {segment[6 + 3 * i], qMax(1, segment[7 + 3 * i] >> 4),
+                                 qMax(1, segment[7 + 3 * i] & 15)};
+                hMax = qMax(hMax, components[i].H);
+                vMax = qMax(vMax, components[i].V);
+            }
+        }
+        pos += length;
+        if (marker != 0xDA) continue;
+        ++work.Scans;
+        const int inScan = n >= 1 ? segment[0] : 0;
+        for (int i = 0; i < inScan && size_t(1 + 2 * i) < n; ++i) {
+            qint64 w = width, h = height;
+            for (int c = 0; c < count; ++c)
+                if (components[c].Id == segment[1 + 2 * i]) {
+                    w = (qint64(width) * components[c].H + hMax - 1) / hMax;
+                    h = (qint64(height) * components[c].V + vMax - 1) / vMax;
+                }
+            work.Pixels += w * h;
+        }
+        // The scan's data runs to the next marker that is not a stuffed byte or a restart.
+        while (pos + 1 < size) {
+            const void* ff = std::memchr(data + pos, 0xFF, size - pos);
+            if (!ff) {
+                pos = size;
+                break;
+            }
+            pos = size_t(static_cast<const unsigned char*>(ff) - data);
+            size_t next = pos + 1;
+            while (next < size && data[next] == 0xFF)
+                ++next;
+            if (next >= size) {
+                pos = size;
+                break;
+            }
+            if (data[next] == 0x00 || (data[next] >= 0xD0 && data[next] <= 0xD7)) {
+                pos = next + 1;
+                continue;
+            }
+            pos = next - 1; // the marker's last 0xFF
+            break;
+        }
+    }
+    return work;
+}
 
 // libjpeg reports fatal errors through error_exit, which must not return: it jumps back to the
 // routine that set up the decoder. Only plain C data lives in the frames it jumps over.
@@ -92,6 +196,9 @@ struct TDecodeJob {
     void* HookContext;
     int RowsDone;
     int LastPercent;
+    int LastScan;
+    qint64 Work;
+    qint64 WorkLimit;
     char Message[JMSG_LENGTH_MAX];
     char Warning[JMSG_LENGTH_MAX];
 };
@@ -108,6 +215,20 @@ extern "C" void JpegProgressMonitor(j_common_ptr cinfo) {
     if (d->input_scan_number > MaxScans) {
         std::snprintf(err->Message, sizeof err->Message, "JPEG datastream has more than %d scans", MaxScans);
         std::longjmp(err->Jump, 1);
+    }
+    TDecodeJob* scanJob = mgr->Job;
+    if (d->input_scan_number != scanJob->LastScan) {
+        // Counted again as the scans arrive, should the stream have read otherwise at load.
+        scanJob->LastScan = d->input_scan_number;
+        for (int i = 0; i < d->comps_in_scan; ++i)
+            scanJob->Work +=
+                qint64(d->cur_comp_info[i]->downsampled_width) * d->cur_comp_info[i]->downsampled_height;
+        if (scanJob->Work > scanJob->WorkLimit) {
+            std::snprintf(err->Message, sizeof err->Message,
+                          "JPEG image too large to decode (%d x %d pixels in %d scans)", scanJob->Width,
+                          scanJob->Height, d->input_scan_number);
+            std::longjmp(err->Jump, 1);
+        }
     }
     const jpeg_progress_mgr& p = mgr->Pub;
     if (p.total_passes <= 0 || p.pass_limit <= 0) return;
@@ -246,9 +367,10 @@ void TJPEGImage::LoadFromStream(QByteArrayView data) {
                     message))
         throw Exception(QString::fromLocal8Bit(message));
     if (header.Width <= 0 || header.Height <= 0 || qint64(header.Width) * header.Height > GPixelBudget)
-        throw Exception(QStringLiteral("JPEG image too large to decode (%1 x %2 pixels)")
-                            .arg(header.Width)
-                            .arg(header.Height));
+        throw Exception(TooLarge(header.Width, header.Height, 1));
+    const TScanWork work = ScanWork(reinterpret_cast<const unsigned char*>(data.data()), size_t(data.size()),
+                                    header.Width, header.Height);
+    if (work.Pixels > WorkBudget()) throw Exception(TooLarge(header.Width, header.Height, work.Scans));
     // The copy is made last so that a failed load leaves the image as it was.
     FData = data.toByteArray();
     FWidth = header.Width;
@@ -314,6 +436,7 @@ bool TJPEGImage::Decode() {
     job.Height = FHeight;
     job.MemoryLimit = long(qMin<qint64>(GPixelBudget * 8 + 64 * 1024 * 1024, LONG_MAX));
     job.LastPercent = -1;
+    job.WorkLimit = WorkBudget();
     job.HookContext = &context;
     job.Hook = [](void* ctx, int percent) {
         auto& c = *static_cast<THookContext*>(ctx);
