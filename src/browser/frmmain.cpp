@@ -75,8 +75,8 @@ void TfrmMain::FormCreate() {
     GStyleCounter = 1;
     LoadResourcePicture(QStringLiteral("bgImage"), ui->bgImage->Picture());
     LoadResourcePicture(QStringLiteral("mainbg"), ui->PicShow->BgPicture());
-    SetModeMarker(QStringLiteral("t"));
-    ShowModePane(QStringLiteral("t"));
+    SetModeMarker(ModePicture);
+    ShowModePane(ModePicture);
     DataMod->qryYM->Open();
     // The tree draws its text in teal on whatever lies behind it.
     QPalette p = ui->TreeView1->palette();
@@ -91,7 +91,7 @@ void TfrmMain::FormShow() {
     GMusic = new TMCI();
     GMusic->PlayFile(QStringLiteral("main.mid"), QString::fromLatin1(MainMusicAlias));
     GMusic->SetLoop(true);
-    FMode = QStringLiteral("t");
+    FMode = ModePicture;
 }
 
 void TfrmMain::FormResize() {
@@ -121,13 +121,13 @@ void TfrmMain::SetModeMarker(const QString& mode) {
     LoadResourcePicture(QStringLiteral("A2"), ui->xImage->Picture());
     LoadResourcePicture(QStringLiteral("A2"), ui->tImage->Picture());
     LoadResourcePicture(QStringLiteral("A2"), ui->cImage->Picture());
-    if (mode == u"s")
+    if (mode == ModeAnnotation)
         LoadResourcePicture(QStringLiteral("A1"), ui->sImage->Picture());
-    else if (mode == u"x")
+    else if (mode == ModeKeyPoints)
         LoadResourcePicture(QStringLiteral("A3"), ui->xImage->Picture());
-    else if (mode == u"t")
+    else if (mode == ModePicture)
         LoadResourcePicture(QStringLiteral("A4"), ui->tImage->Picture());
-    else if (mode == u"c")
+    else if (mode == ModeSearch)
         LoadResourcePicture(QStringLiteral("A5"), ui->cImage->Picture());
 }
 
@@ -138,11 +138,11 @@ void TfrmMain::ShowModePane(const QString& mode) {
         w->hide();
     if (ui->PicShow) ui->PicShow->hide();
     ui->panelweb->hide();
-    if (mode == u"s" || mode == u"x") {
+    if (mode == ModeAnnotation || mode == ModeKeyPoints) {
         ui->panelweb->show();
-    } else if (mode == u"t") {
+    } else if (mode == ModePicture) {
         if (ui->PicShow) ui->PicShow->show();
-    } else if (mode == u"c") {
+    } else if (mode == ModeSearch) {
         for (QWidget* w : search)
             w->show();
     }
@@ -150,27 +150,27 @@ void TfrmMain::ShowModePane(const QString& mode) {
 
 void TfrmMain::lblPropertyClick() {
     ShowAnnotationPage();
-    SetModeMarker(QStringLiteral("s"));
-    ShowModePane(QStringLiteral("s"));
+    SetModeMarker(ModeAnnotation);
+    ShowModePane(ModeAnnotation);
 }
 
 void TfrmMain::lblxzClick() {
-    SetModeMarker(QStringLiteral("x"));
-    ShowModePane(QStringLiteral("x"));
+    SetModeMarker(ModeKeyPoints);
+    ShowModePane(ModeKeyPoints);
     ShowKeyPointsPage();
     OpenDocumentViewer();
     ui->btnNext->setFocus();
 }
 
 void TfrmMain::lblImageClick() {
-    SetModeMarker(QStringLiteral("t"));
-    ShowModePane(QStringLiteral("t"));
+    SetModeMarker(ModePicture);
+    ShowModePane(ModePicture);
     ui->btnNext->setFocus();
 }
 
 void TfrmMain::lblfindClick() {
-    SetModeMarker(QStringLiteral("c"));
-    ShowModePane(QStringLiteral("c"));
+    SetModeMarker(ModeSearch);
+    ShowModePane(ModeSearch);
 }
 
 void TfrmMain::lblexitClick() {

@@ -33,8 +33,12 @@ public:
 
     void FormCreate() override;
 
-    // The view mode: "s" text annotation, "x" key points, "t" picture, "c" search.
+    // The view mode: one of the letters below.
     QString FMode;
+    static inline const QString ModeAnnotation = QStringLiteral("s"); // the text annotation page
+    static inline const QString ModeKeyPoints = QStringLiteral("x");  // the key points page
+    static inline const QString ModePicture = QStringLiteral("t");    // the photograph
+    static inline const QString ModeSearch = QStringLiteral("c");     // the search boxes
 
     // Stores the letter in FMode and lights its marker bar; any other letter leaves all unlit.
     void SetModeMarker(const QString& mode);

@@ -27,17 +27,17 @@ void LoadTextPage(TWebBrowser* main, const QString& path) {
 
 void TfrmMain::ShowAnnotationPage() {
     if (!SelectedNode(ui->TreeView1)) return;
-    LoadTextPage(ui->WebBrowser1, AnnotationPagePath(DataMod->AppDir, DataMod->qryYM->Fields(5)));
+    LoadTextPage(ui->WebBrowser1, AnnotationPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm)));
 }
 
 void TfrmMain::ShowKeyPointsPage() {
     if (!SelectedNode(ui->TreeView1)) return;
-    LoadTextPage(ui->WebBrowser1, KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(5)));
+    LoadTextPage(ui->WebBrowser1, KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm)));
 }
 
 QString TfrmMain::TextPagePath() const {
-    if (FMode == u"s") return AnnotationPagePath(DataMod->AppDir, DataMod->qryYM->Fields(5));
-    if (FMode == u"x") return KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(5));
+    if (FMode == ModeAnnotation) return AnnotationPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm));
+    if (FMode == ModeKeyPoints) return KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm));
     return QString();
 }
 

@@ -28,7 +28,7 @@ void TfrmMain::LocateSelectedDrug() {
     // Not finding the name leaves the cursor where it was; the record there is shown as usual.
     TADOQuery* q = DataMod->qryYM;
     q->Locate(node->text(0));
-    const bool shownLast = q->RecordCount() > 0 && q->Fields(2) == GLastDrugName;
+    const bool shownLast = q->RecordCount() > 0 && q->Fields(CatYm) == GLastDrugName;
     ShowCurrentRecord();
     // The drug shown last keeps its photograph, but the buttons of a text view may have moved the page
     // on to another drug since: the page follows the tree all the same.
@@ -39,9 +39,9 @@ void TfrmMain::LocateSelectedDrug() {
 }
 
 void TfrmMain::RefreshTextPage() {
-    if (FMode == u"s")
+    if (FMode == ModeAnnotation)
         ShowAnnotationPage();
-    else if (FMode == u"x")
+    else if (FMode == ModeKeyPoints)
         ShowKeyPointsPage();
 }
 
@@ -49,7 +49,7 @@ void TfrmMain::btnFirstClick() {
     TADOQuery* q = DataMod->qryYM;
     if (q->RecordCount() > 0) q->First();
     SelectCurrentDrugNode();
-    if (FMode == u"t")
+    if (FMode == ModePicture)
         ShowCurrentRecord();
     else
         RefreshTextPage();
@@ -60,7 +60,7 @@ void TfrmMain::btnPreviousClick() {
     TADOQuery* q = DataMod->qryYM;
     if (q->RecordCount() > 0 && !q->Bof()) q->Prior();
     SelectCurrentDrugNode();
-    if (FMode == u"t")
+    if (FMode == ModePicture)
         ShowCurrentRecord();
     else
         RefreshTextPage();
@@ -70,7 +70,7 @@ void TfrmMain::btnNextClick() {
     TADOQuery* q = DataMod->qryYM;
     if (q->RecordCount() > 0 && !q->Eof()) q->Next();
     SelectCurrentDrugNode();
-    if (FMode == u"t")
+    if (FMode == ModePicture)
         ShowCurrentRecord();
     else
         RefreshTextPage();
@@ -80,7 +80,7 @@ void TfrmMain::btnLastClick() {
     TADOQuery* q = DataMod->qryYM;
     if (q->RecordCount() > 0) q->Last();
     SelectCurrentDrugNode();
-    if (FMode == u"t")
+    if (FMode == ModePicture)
         ShowCurrentRecord();
     else
         RefreshTextPage();
@@ -90,12 +90,12 @@ void TfrmMain::ShowCurrentRecord() {
     TADOQuery* q = DataMod->qryYM;
     TPicShow* pane = ui->PicShow;
     if (!pane || q->RecordCount() == 0) return;
-    const QString ym = q->Fields(2);
+    const QString ym = q->Fields(CatYm);
     if (ym == GLastDrugName) return;
     // Without the no-default flag: a missing chime file gives the platform's default sound.
     sndPlaySound(QStringLiteral("chimes.wav"), SND_ASYNC);
     if (pane->Busy()) pane->Stop();
-    const QString name = QStringLiteral("A") + q->Fields(6);
+    const QString name = QStringLiteral("A") + q->Fields(CatTm);
     pane->Clear();
     // A picture that cannot be loaded ends the display here: no transition, nothing else changes.
     LoadResourcePicture(name, pane->Picture());
@@ -104,10 +104,10 @@ void TfrmMain::ShowCurrentRecord() {
     // started runs in this style.
     pane->SetStyle(GStyleCounter);
     ++GStyleCounter;
-    if (GStyleCounter > 122) GStyleCounter = 1;
+    if (GStyleCounter > TPicShow::MaxStyle) GStyleCounter = 1;
     GLastDrugName = ym;
     RefreshTextPage();
-    ui->lblContext->setText(q->Fields(0) + QStringLiteral("--") + q->Fields(1) + QStringLiteral("--") + ym);
+    ui->lblContext->setText(q->Fields(CatDl) + QStringLiteral("--") + q->Fields(CatXl) + QStringLiteral("--") + ym);
     if (ui->chkZoom->Checked()) {
         FitPicture();
         pane->Update();

@@ -14,17 +14,17 @@ void TfrmMain::FillCatalogueTrees() {
     q->First();
     main.BeginUpdate();
     viewer.BeginUpdate();
-    main.AddRoot(q->Fields(0));
-    main.AddMinor(q->Fields(1));
-    main.AddLeaf(q->Fields(2));
+    main.AddRoot(q->Fields(CatDl));
+    main.AddMinor(q->Fields(CatXl));
+    main.AddLeaf(q->Fields(CatYm));
     q->Next();
     // Categories group runs of records, not distinct values; decisions follow the main tree's
     // current nodes and are applied to both trees alike.
     const int n = q->RecordCount();
     for (int i = 1; i < n; ++i) {
-        const QString dl = q->Fields(0);
-        const QString xl = q->Fields(1);
-        const QString ym = q->Fields(2);
+        const QString dl = q->Fields(CatDl);
+        const QString xl = q->Fields(CatXl);
+        const QString ym = q->Fields(CatYm);
         bool newRoot = false;
         if (dl != main.RootText()) {
             viewer.AppendCopy(main.CurrentRoot());
@@ -46,5 +46,5 @@ void TfrmMain::FillCatalogueTrees() {
 void TfrmMain::SelectCurrentDrugNode() {
     TADOQuery* q = DataMod->qryYM;
     if (q->RecordCount() == 0) return;
-    SelectFirstLeaf(ui->TreeView1, q->Fields(2));
+    SelectFirstLeaf(ui->TreeView1, q->Fields(CatYm));
 }

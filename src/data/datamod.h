@@ -37,5 +37,14 @@ QString AppDirFromCurrentPath(const QString& currentPath);
 
 // The catalogue's connection string for a database file.
 QString CatalogueConnectionString(const QString& databaseFile);
-// The text of the catalogue query.
-extern const char* const CatalogueQueryText;
+// The text of the catalogue query, and the position of each of its fields (Fields(CatYm)).
+inline constexpr char CatalogueQueryText[] = "select dl,xl,ym,bh,ld,wm,tm from 中药库 order by id";
+enum TCatalogueField : int {
+    CatDl = 0, // the category (the tree's first level)
+    CatXl = 1, // the class (its second level)
+    CatYm = 2, // the drug's name (its leaves)
+    CatBh = 3, // the stroke count of the name
+    CatLd = 4, // the Latin name
+    CatWm = 5, // the name of the drug's page files
+    CatTm = 6, // the name of the drug's photograph
+};

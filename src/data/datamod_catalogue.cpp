@@ -4,8 +4,6 @@
 #include "platform/fs/contentpath.h"
 #include "platform/jet/ado.h"
 
-const char* const CatalogueQueryText = "select dl,xl,ym,bh,ld,wm,tm from 中药库 order by id";
-
 QString CatalogueConnectionString(const QString& databaseFile) {
     // A ';' or a leading quote in the folder's name would end the value early: only then is it quoted.
     QString source = databaseFile;

@@ -68,13 +68,13 @@ void Tfrmhtml::btnsxClick() {
     if (!frmMain) return;
     frmMain->ShowAnnotationPage();
     // The side menu's markers are brought up to date by "返回".
-    frmMain->FMode = QStringLiteral("s");
+    frmMain->FMode = TfrmMain::ModeAnnotation;
 }
 
 void Tfrmhtml::btnxzClick() {
     if (!frmMain) return;
     frmMain->ShowKeyPointsPage();
-    frmMain->FMode = QStringLiteral("x");
+    frmMain->FMode = TfrmMain::ModeKeyPoints;
 }
 
 // Each step is the browser window's own, raised by its own button, so the handler runs as though that
@@ -106,7 +106,7 @@ void Tfrmhtml::btnLastClick() {
 void Tfrmhtml::SelectViewerDrugNode() {
     TADOQuery* q = DataMod->qryYM;
     if (q->RecordCount() == 0) return;
-    SelectFirstLeaf(ui->TreeView1, q->Fields(2));
+    SelectFirstLeaf(ui->TreeView1, q->Fields(CatYm));
 }
 
 void Tfrmhtml::btnexitClick() {

@@ -95,13 +95,13 @@ private:
             for (dm.qryYM->First(); !dm.qryYM->Eof(); dm.qryYM->Next()) {
                 TRecord r;
                 r.Number = ++n;
-                r.Dl = dm.qryYM->Fields(0);
-                r.Xl = dm.qryYM->Fields(1);
-                r.Ym = dm.qryYM->Fields(2);
-                r.Bh = dm.qryYM->Fields(3);
-                r.Ld = dm.qryYM->Fields(4);
-                r.Wm = dm.qryYM->Fields(5);
-                r.Tm = dm.qryYM->Fields(6);
+                r.Dl = dm.qryYM->Fields(CatDl);
+                r.Xl = dm.qryYM->Fields(CatXl);
+                r.Ym = dm.qryYM->Fields(CatYm);
+                r.Bh = dm.qryYM->Fields(CatBh);
+                r.Ld = dm.qryYM->Fields(CatLd);
+                r.Wm = dm.qryYM->Fields(CatWm);
+                r.Tm = dm.qryYM->Fields(CatTm);
                 FResult.Records.append(r);
             }
         } catch (const Exception& e) {
