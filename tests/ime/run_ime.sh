@@ -47,6 +47,11 @@ grep '^im=' "$work/out.txt" | sed 's/^im=//' | LC_ALL=C sort -c -f 2>/dev/null |
 grep -q '^ld=nihao $' "$work/out.txt" || { echo "FAIL: Latin box composed"; ok=0; }
 grep -q '^bh=12$' "$work/out.txt" || { echo "FAIL: stroke box"; ok=0; }
 grep -q '^ym=你好$' "$work/out.txt" || { echo "FAIL: name box did not compose 你好"; ok=0; }
+if [ "$fw" = ibus ]; then
+  # More engines are installed than set up; only the set-up ones are listed.
+  ibus list-engine | grep -q 'wubi-haifeng86' || { echo "FAIL: no engine installed beyond the set-up ones"; ok=0; }
+  [ "$(grep '^im=' "$work/out.txt" | sed 's/^im=//')" = "$setup" ] || { echo "FAIL: engines listed that are not set up"; ok=0; }
+fi
 [ $ok = 1 ] && echo "OK: $fw"
 [ $ok = 1 ]
 INNER

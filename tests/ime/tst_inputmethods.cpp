@@ -31,6 +31,26 @@ private Q_SLOTS:
         QCOMPARE(TInputMethods::Instance().Names(), QStringList({"Bopomofo", "Pinyin", "Wubi"}));
     }
 
+    // IBus's set-up engines, as its configuration tool prints them.
+    void ibusPreloadList_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("names");
+        const QString before = "SCHEMA: org.freedesktop.ibus.general\n  use-xmodmap: true\n";
+        QTest::newRow("two engines") << before + "  preload-engines: ['xkb:us::eng', 'libpinyin']\n"
+                                     << QStringList({"xkb:us::eng", "libpinyin"});
+        QTest::newRow("none set up") << before + "  preload-engines: @as []\n  engines-order: ['x']\n"
+                                     << QStringList();
+        QTest::newRow("no such line") << before << QStringList();
+        QTest::newRow("only the preload line counts")
+            << before + "  engines-order: ['table:wubi']\n  preload-engines: ['libpinyin']\n"
+            << QStringList({"libpinyin"});
+    }
+    void ibusPreloadList() {
+        QFETCH(QString, output);
+        QFETCH(QStringList, names);
+        QCOMPARE(IBusPreloadEnginesFrom(output), names);
+    }
+
     void focus_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("mode");

@@ -8,8 +8,10 @@
 #include <QDBusVariant>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <optional>
 
 namespace {
 std::unique_ptr<TInputMethods> GInstance;
@@ -67,30 +69,72 @@ bool EngineFromVariant(QVariant v, IBusEngine& engine) {
     return false;
 }
 
+// The engines of an `av` answer, each element a variant holding an engine description.
+QList<IBusEngine> EngineList(QVariant v) {
+    QList<IBusEngine> engines;
+    if (v.userType() == qMetaTypeId<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+    if (v.userType() != qMetaTypeId<QDBusArgument>()) return engines;
+    const QDBusArgument list = v.value<QDBusArgument>();
+    if (list.currentType() != QDBusArgument::ArrayType) return engines;
+    list.beginArray();
+    while (!list.atEnd()) {
+        QDBusVariant element;
+        list >> element;
+        IBusEngine engine;
+        if (EngineFromVariant(element.variant(), engine)) engines.append(engine);
+    }
+    list.endArray();
+    return engines;
+}
+
+// The engines the reader has set up for IBus's own switcher (its preload list), as `ibus
+// read-config` reports them; nullopt when they cannot be read.
+std::optional<QStringList> IBusPreloadEngines() {
+    const QString ibus = QStandardPaths::findExecutable(QStringLiteral("ibus"));
+    if (ibus.isEmpty()) return std::nullopt;
+    QProcess p;
+    p.start(ibus, {QStringLiteral("read-config")});
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished(500);
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+    return IBusPreloadEnginesFrom(QString::fromUtf8(p.readAllStandardOutput()));
+}
+
 class IBusBackend : public TInputMethodBackend {
 public:
     explicit IBusBackend(const QDBusConnection& bus) : FBus(bus) {}
     ~IBusBackend() override { QDBusConnection::disconnectFromBus(FBus.name()); }
     QString Framework() const override { return QStringLiteral("ibus"); }
 
+    // The reader's own input methods, as IBus's switcher offers them: the engines set up in its
+    // preload list, not every engine installed. Only when that list cannot be read at all are the
+    // installed engines offered.
     QList<QPair<QString, QString>> InputMethods() override {
+        QList<IBusEngine> engines;
+        if (const std::optional<QStringList> setUp = IBusPreloadEngines()) {
+            QStringList names;
+            for (const QString& name : *setUp)
+                if (!name.startsWith(QLatin1String("xkb:"))) names.append(name);
+            if (names.isEmpty()) return {}; // the switcher offers only the keyboard layout
+            QDBusMessage call = QDBusMessage::createMethodCall(IBusService, IBusPath, IBusInterface,
+                                                               QStringLiteral("GetEnginesByNames"));
+            call << names;
+            const QDBusMessage reply = FBus.call(call, QDBus::Block, 3000);
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+            engines = EngineList(reply.arguments().first());
+        } else {
+            const QDBusMessage reply = FBus.call(GetProperty(QStringLiteral("Engines")), QDBus::Block, 3000);
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+            engines = EngineList(reply.arguments().first());
+        }
         QList<QPair<QString, QString>> result;
-        const QDBusMessage reply = FBus.call(GetProperty(QStringLiteral("Engines")), QDBus::Block, 3000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return result;
-        const QVariant v = reply.arguments().first().value<QDBusVariant>().variant();
-        if (v.userType() != qMetaTypeId<QDBusArgument>()) return result;
-        const QDBusArgument list = v.value<QDBusArgument>();
-        if (list.currentType() != QDBusArgument::ArrayType) return result;
-        list.beginArray();
-        while (!list.atEnd()) {
-            QDBusVariant element;
-            list >> element;
-            IBusEngine engine;
-            if (!EngineFromVariant(element.variant(), engine)) continue;
+        for (const IBusEngine& engine : engines) {
             if (engine.Name.startsWith(QLatin1String("xkb:"))) continue; // a plain keyboard layout
             result.append({engine.LongName.isEmpty() ? engine.Name : engine.LongName, engine.Name});
         }
-        list.endArray();
         return result;
     }
 
@@ -228,6 +272,22 @@ private:
     }
 };
 } // namespace
+
+QStringList IBusPreloadEnginesFrom(const QString& readConfig) {
+    // "  preload-engines: ['xkb:us::eng', 'libpinyin']", or "@as []" for none.
+    static const QRegularExpression line(QStringLiteral("^\\s*preload-engines:\\s*(.*)$"),
+                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression quoted(QStringLiteral("'((?:[^'\\\\]|\\\\.)*)'"));
+    QStringList names;
+    const QRegularExpressionMatch m = line.match(readConfig);
+    if (!m.hasMatch()) return names;
+    for (auto it = quoted.globalMatch(m.captured(1)); it.hasNext();) {
+        QString name = it.next().captured(1);
+        name.replace(QStringLiteral("\\'"), QStringLiteral("'"));
+        if (!name.isEmpty()) names.append(name);
+    }
+    return names;
+}
 
 std::unique_ptr<TInputMethodBackend> ConnectIBus() {
     const QString address = IBusAddress();

@@ -49,6 +49,9 @@ private:
     QList<QPair<QString, QString>> FMethods;
 };
 
+// The engine names of the "preload-engines" line that `ibus read-config` prints (none for "@as []").
+QStringList IBusPreloadEnginesFrom(const QString& readConfig);
+
 // The two frameworks' backends (nullptr when that framework is not running).
 std::unique_ptr<TInputMethodBackend> ConnectIBus();
 std::unique_ptr<TInputMethodBackend> ConnectFcitx5();
