@@ -15,6 +15,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 const QString kSource = QStringLiteral(KESTROVA_SOURCE_DIR "/content");
@@ -215,6 +216,11 @@ private Q_SLOTS:
         QCOMPARE(Message([&] { ExtractDisc(src + "/catalogue.csv", FWork.filePath("x")); }),
                  src + "/catalogue.csv is not a folder");
         QCOMPARE(Tree(disc), before);
+        // A pipe in a page's place is said and left out, not waited on.
+        QCOMPARE(mkfifo(QFile::encodeName(disc + "/Property/w009.htm").constData(), 0600), 0);
+        const TExtractReport piped = ExtractDisc(disc, FWork.filePath("piped"));
+        QCOMPARE(piped.Notes, QStringList({"Property/w009.htm is not a regular file; left out"}));
+        QFile::remove(disc + "/Property/w009.htm");
         // An empty folder is taken.
         QVERIFY(QDir().mkpath(FWork.filePath("empty")));
         QCOMPARE(ExtractDisc(disc, FWork.filePath("empty")).Records, 4);

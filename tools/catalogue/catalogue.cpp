@@ -1,6 +1,7 @@
 // kestrova-disc catalogue DIR / filter DIR EXPRESSION: the disc's catalogue query as CSV, read
 // through the program's own data module, so what it prints is what the program shows.
 #include "data/datamod.h"
+#include "disc/cataloguecsv.h"
 #include "kestrova-disc/command.h"
 #include "platform/controls/exception.h"
 #include "platform/controls/messagebox.h"
@@ -11,14 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-QString CsvField(const QString& value) {
-    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') && !value.contains(u'\r'))
-        return value;
-    QString quoted = value;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
 
 void WriteCsvLine(const QStringList& fields) {
     QStringList out;

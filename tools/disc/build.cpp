@@ -2,6 +2,7 @@
 
 #include "art/scenes.h"
 #include "browser/textpages.h"
+#include "common/files.h"
 #include "common/progress.h"
 #include "data/pictures.h"
 #include "disc/drawn.h"
@@ -44,19 +45,6 @@ QStringList DiscTextFiles() {
 namespace {
 
 const int kJpegQuality = 90;
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
-    return f.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-        throw Exception(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
-}
 
 // An existing path under `dir` for `name`, found without regard to case; empty when there is none.
 QString Existing(const QString& dir, const QString& name) {
@@ -165,7 +153,7 @@ private:
         const QString ext = QFileInfo(path).suffix().toLower();
         if (ext == "jpg" || ext == "jpeg") {
             // JPEG pictures go in as they are, so they must be sound.
-            const QByteArray bytes = ReadAll(path);
+            const QByteArray bytes = ReadWholeFile(path);
             const QString problem = JpegProblem(bytes);
             if (!problem.isEmpty())
                 throw Exception(QStringLiteral("%1 is not a sound JPEG image: %2").arg(file, problem));
@@ -254,10 +242,10 @@ private:
                 throw Exception(QStringLiteral("cannot create %1").arg(target));
             const QString suffix = QFileInfo(path).suffix().toLower();
             if (suffix == "htm" || suffix == "html") {
-                WriteAll(target, Page(ReadAll(path), folder + "/" + rel));
+                WriteWholeFile(target, Page(ReadWholeFile(path), folder + "/" + rel));
                 ++FReport.Pages;
             } else {
-                WriteAll(target, ReadAll(path)); // pictures or style sheets a page uses
+                WriteWholeFile(target, ReadWholeFile(path)); // pictures or style sheets a page uses
             }
         }
     }
@@ -274,7 +262,7 @@ private:
                 Warn(QStringLiteral("the fallback page %1 is missing").arg(name));
                 continue;
             }
-            WriteAll(FDir + "/" + name, Page(ReadAll(path), name));
+            WriteWholeFile(FDir + "/" + name, Page(ReadWholeFile(path), name));
             ++FReport.Pages;
         }
         for (const TCatalogueRow& r : FSource.Catalogue) {
@@ -298,11 +286,11 @@ private:
                 Warn(QStringLiteral("the preface text %1 is missing").arg(name));
                 continue;
             }
-            QString text = DecodeUtf8(ReadAll(path), name);
+            QString text = DecodeUtf8(ReadWholeFile(path), name);
             // Windows line ends, as the disc's texts always had.
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-            WriteAll(FDir + "/" + name, EncodeGbk(text, name));
+            WriteWholeFile(FDir + "/" + name, EncodeGbk(text, name));
         }
     }
 
@@ -313,13 +301,13 @@ private:
             const QString mid = music.isEmpty() ? QString() : Existing(music, file);
             const QString score = music.isEmpty() ? QString() : Existing(music, stem + ".score");
             if (!mid.isEmpty()) {
-                const QByteArray bytes = ReadAll(mid);
+                const QByteArray bytes = ReadWholeFile(mid);
                 if (!bytes.startsWith("MThd"))
                     throw Exception(QStringLiteral("music/%1 is not a MIDI file").arg(file));
-                WriteAll(FDir + "/" + file, bytes);
+                WriteWholeFile(FDir + "/" + file, bytes);
             } else if (!score.isEmpty()) {
                 try {
-                    ReadScore(DecodeUtf8(ReadAll(score), stem + ".score")).Save(FDir + "/" + file);
+                    ReadScore(DecodeUtf8(ReadWholeFile(score), stem + ".score")).Save(FDir + "/" + file);
                 } catch (const Exception& e) {
                     throw Exception(QStringLiteral("music/%1.score, %2").arg(stem, e.Message()));
                 }
@@ -331,10 +319,10 @@ private:
         // The chime: the source's own, or the kit's bell.
         const QString chime = music.isEmpty() ? QString() : Existing(music, "chimes.wav");
         if (!chime.isEmpty()) {
-            const QByteArray bytes = ReadAll(chime);
+            const QByteArray bytes = ReadWholeFile(chime);
             if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
                 throw Exception(QStringLiteral("music/chimes.wav is not a WAV file"));
-            WriteAll(FDir + "/chimes.wav", bytes);
+            WriteWholeFile(FDir + "/chimes.wav", bytes);
         } else if (FSource.KitChime) {
             SaveWave16(FDir + "/chimes.wav", ChimeSound(44100), {}, 44100);
         }
@@ -353,7 +341,7 @@ private:
             if (value < 0 || value > 255)
                 throw Exception(QStringLiteral("Color.ini: %1=%2 is outside 0 to 255").arg(key, v));
         }
-        WriteAll(FDir + "/Color.ini", ReadAll(path));
+        WriteWholeFile(FDir + "/Color.ini", ReadWholeFile(path));
     }
 
     const TDiscSource& FSource;

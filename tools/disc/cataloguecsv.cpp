@@ -9,6 +9,15 @@
 #include <QSet>
 #include <algorithm>
 
+QString CsvField(const QString& value) {
+    const bool plain = !value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') &&
+                       !value.contains(u'\r') && value == value.trimmed();
+    if (plain) return value;
+    QString quoted = value;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
 QList<TCsvRow> ParseCsv(const QString& text, const QString& sourceName) {
     QList<TCsvRow> rows;
     QStringList row;

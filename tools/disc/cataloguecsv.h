@@ -19,6 +19,9 @@ struct TCsvRow {
     QStringList Fields;
     QList<bool> Quoted; // for each field, whether it was quoted
 };
+// A field as written into a CSV line, reading back as the same text: quoted when it holds a
+// separator, a quote, a line end, or spaces at its ends (an unquoted value is trimmed).
+QString CsvField(const QString& value);
 // The records of a CSV text, blank lines skipped; throws Exception naming the line of an unclosed quote.
 QList<TCsvRow> ParseCsv(const QString& text, const QString& sourceName);
 // Reads and checks the catalogue source: every column present, ids whole and unique, bh empty or a

@@ -2,6 +2,7 @@
 
 #include "art/scenes.h"
 #include "browser/textpages.h"
+#include "common/files.h"
 #include "common/progress.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
@@ -35,32 +36,6 @@
 #include <optional>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
-    return f.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw Exception(QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath()));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-        throw Exception(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
-}
-
-// A CSV field that reads back as the same text: quoted when it holds a separator, a quote, a line
-// end, or spaces at its ends (an unquoted value is trimmed).
-QString CsvField(const QString& value) {
-    const bool plain = !value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') &&
-                       !value.contains(u'\r') && value == value.trimmed();
-    if (plain) return value;
-    QString quoted = value;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
 
 // A resource name as a file name: path separators and NULs cannot be in one.
 QString FileNameFor(const QString& name) {
@@ -117,16 +92,23 @@ private:
     // The disc's path of a file, relative to the disc, as the disc spells it.
     QString Relative(const QString& path) const { return QDir(FDisc).relativeFilePath(path); }
     void Accounted(const QString& path) { FAccounted.insert(QFileInfo(path).absoluteFilePath()); }
+    // Whether `path` is a regular file; a pipe or a device in a file's place is said and left out.
+    bool Regular(const QString& path) {
+        if (QFileInfo(path).isFile()) return true;
+        Note(QStringLiteral("%1 is not a regular file; left out").arg(Relative(path)));
+        Accounted(path);
+        return false;
+    }
 
     // Keeps a file of the disc, as it is, under extra/ at its own relative path.
     QString KeepAside(const QString& path) {
         const QString rel = Relative(path);
-        WriteAll(FOut + "/extra/" + rel, ReadAll(path));
+        WriteWholeFile(FOut + "/extra/" + rel, ReadWholeFile(path));
         Accounted(path);
         return QStringLiteral("extra/") + rel;
     }
     QString KeepAside(const QString& rel, const QByteArray& bytes) {
-        WriteAll(FOut + "/extra/" + rel, bytes);
+        WriteWholeFile(FOut + "/extra/" + rel, bytes);
         return QStringLiteral("extra/") + rel;
     }
 
@@ -216,7 +198,7 @@ private:
             csv += u'\n';
             if (r.Bh.isEmpty()) FEmptyStrokes = true;
         }
-        WriteAll(FOut + "/catalogue.csv", csv.toUtf8());
+        WriteWholeFile(FOut + "/catalogue.csv", csv.toUtf8());
     }
 
     // The build reads the source back: what it would refuse is said now, while the disc is at hand.
@@ -243,7 +225,7 @@ private:
         }
         for (int i = 1; i <= 4; ++i) {
             const QString file = DiscFile(PictureLibraryFileName(i));
-            if (!QFileInfo(file).exists()) continue;
+            if (!QFileInfo(file).exists() || !Regular(file)) continue;
             const auto module = TResourceModule::Load(file);
             if (!module) {
                 Note(QStringLiteral("%1 is not a resource module; kept as %2")
@@ -302,7 +284,7 @@ private:
                              .arg(library, r.Name, KeepAside(kept, bytes)));
                     continue;
                 }
-                WriteAll(target, bytes);
+                WriteWholeFile(target, bytes);
                 ++FReport.Pictures;
             }
             for (const QString& type : module->Types()) {
@@ -319,7 +301,7 @@ private:
     // A page as UTF-8 source, checked to come back from the build as the same text; else kept aside.
     bool ConvertPage(const QString& path, const QString& sourceName) {
         Accounted(path);
-        const QByteArray bytes = ReadAll(path);
+        const QByteArray bytes = ReadWholeFile(path);
         const QString declared = DeclaredCharsetAsWritten(bytes);
         const QString shown = declared.isEmpty() ? QStringLiteral("GBK (declared none)") : declared;
         const std::optional<QString> text = DecodePage(bytes, declared);
@@ -338,7 +320,7 @@ private:
                      .arg(Relative(path), shown, e.Message(), KeepAside(path)));
             return false;
         }
-        WriteAll(FOut + "/" + sourceName, source);
+        WriteWholeFile(FOut + "/" + sourceName, source);
         FPageCharsets.append({sourceName, declared});
         ++FReport.Pages;
         return true;
@@ -372,10 +354,12 @@ private:
                 Done(++done, total);
                 const QString rel = QDir(dir).relativeFilePath(path);
                 const QString sourceName = folder + "/" + rel;
-                if (!IsPage(path)) {
+                if (!Regular(path)) {
+                    continue;
+                } else if (!IsPage(path)) {
                     // Pictures and style sheets the pages use: the build copies them as they are.
                     Accounted(path);
-                    WriteAll(FOut + "/" + sourceName, ReadAll(path));
+                    WriteWholeFile(FOut + "/" + sourceName, ReadWholeFile(path));
                 } else if (!named.contains(QFileInfo(path).absoluteFilePath())) {
                     Note(QStringLiteral("%1 is a page no record names; kept as %2")
                              .arg(Relative(path), KeepAside(path)));
@@ -405,7 +389,7 @@ private:
                          "build; the original kept as %4")
                          .arg(Relative(original), charset.isEmpty() ? QStringLiteral("GBK") : charset,
                               FDefaultCharset.isEmpty() ? QStringLiteral("GBK") : FDefaultCharset,
-                              KeepAside(Relative(original), ReadAll(original))));
+                              KeepAside(Relative(original), ReadWholeFile(original))));
             }
         }
     }
@@ -415,7 +399,7 @@ private:
             if (!OnDisc(name)) continue;
             const QString path = DiscFile(name);
             Accounted(path);
-            const QByteArray bytes = ReadAll(path);
+            const QByteArray bytes = ReadWholeFile(path);
             // As the program reads it, and as the build would write it back.
             const QString text = QStringDecoder("GB18030").decode(bytes);
             QString rebuilt = text;
@@ -434,7 +418,7 @@ private:
             }
             QString source = text;
             source.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            WriteAll(FOut + "/" + name, source.toUtf8());
+            WriteWholeFile(FOut + "/" + name, source.toUtf8());
         }
     }
 
@@ -442,27 +426,27 @@ private:
         for (const QString& name : DiscMusicFiles()) {
             if (!OnDisc(name)) continue;
             const QString path = DiscFile(name);
-            const QByteArray bytes = ReadAll(path);
+            const QByteArray bytes = ReadWholeFile(path);
             if (!bytes.startsWith("MThd")) {
                 Note(QStringLiteral("%1 is not a MIDI file; kept as %2").arg(name, KeepAside(path)));
                 continue;
             }
             Accounted(path);
-            WriteAll(FOut + "/music/" + name, bytes);
+            WriteWholeFile(FOut + "/music/" + name, bytes);
         }
         if (!OnDisc("chimes.wav")) {
             FNoChime = true;
             return;
         }
         const QString path = DiscFile("chimes.wav");
-        const QByteArray bytes = ReadAll(path);
+        const QByteArray bytes = ReadWholeFile(path);
         if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
             FNoChime = true;
             Note(QStringLiteral("chimes.wav is not a WAV file; kept as %1").arg(KeepAside(path)));
             return;
         }
         Accounted(path);
-        WriteAll(FOut + "/music/chimes.wav", bytes);
+        WriteWholeFile(FOut + "/music/chimes.wav", bytes);
     }
 
     void ExtractColour() {
@@ -480,7 +464,7 @@ private:
             }
         }
         Accounted(path);
-        WriteAll(FOut + "/Color.ini", ReadAll(path));
+        WriteWholeFile(FOut + "/Color.ini", ReadWholeFile(path));
     }
 
     void KeepUnknownFiles() {
@@ -490,7 +474,7 @@ private:
             files.append(it.next());
         std::sort(files.begin(), files.end());
         for (const QString& path : files) {
-            if (FAccounted.contains(QFileInfo(path).absoluteFilePath())) continue;
+            if (FAccounted.contains(QFileInfo(path).absoluteFilePath()) || !Regular(path)) continue;
             Note(QStringLiteral("%1 is no part of a disc the kit builds; kept as %2")
                      .arg(Relative(path), KeepAside(path)));
         }
@@ -510,7 +494,7 @@ private:
             for (const auto& [name, charset] : FPageCharsets)
                 if (charset != FDefaultCharset) ini += QStringLiteral("%1=%2\n").arg(name, value(charset));
         }
-        WriteAll(FOut + "/disc.ini", "\xEF\xBB\xBF" + ini.toUtf8());
+        WriteWholeFile(FOut + "/disc.ini", "\xEF\xBB\xBF" + ini.toUtf8());
     }
 
     QString FDisc, FOut;
