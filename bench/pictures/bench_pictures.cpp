@@ -2,9 +2,13 @@
 //   load:   LoadResourcePicture of a 150 KB JPEG  vs  copying its bytes + jpeg_read_header    (<= 2)
 //   decode: the first drawing's decode              vs  libjpeg-turbo's own decode to BGRX   (<= 1.05)
 //   qt:     the first drawing's decode              vs  QImage::loadFromData                 (<= 0.8)
+//   scans:  loading and drawing an 8192 x 8192 progressive JPEG of 999 scans (refused)
+//                                                   vs  libjpeg-turbo's decode of the same size, baseline (<=
+//                                                   0.1)
 #include "data/pictures.h"
 #include "jpeg/jpegencoder.h"
 #include "pewriter/picturelibraries.h"
+#include "platform/controls/exception.h"
 #include "platform/graphics/jpegimage.h"
 
 #include <QGuiApplication>
@@ -24,6 +28,28 @@ namespace {
 QByteArray GJpeg;
 // The pictures decoded: [0] the 150 KB background above, [1] a drug photograph at the pane's size.
 QByteArray GPictures[2];
+// The same 8192 x 8192 picture, baseline, and progressive in 999 scans that carry next to nothing.
+QByteArray GLarge, GManyScans;
+
+QByteArray LargePictures() {
+    QImage img(8192, 8192, QImage::Format_RGB32);
+    QRandomGenerator g(7);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int n = int(g.bounded(16)) - 8;
+            row[x] =
+                qRgb(qBound(0, (x >> 5) + n, 255), qBound(0, (y >> 5) + n, 255), qBound(0, 128 + n, 255));
+        }
+    }
+    GLarge = EncodeJpeg(img, 85);
+    TJpegEncodeOptions o;
+    o.Quality = 85;
+    o.Progressive = true;
+    o.Scans = 999;
+    GManyScans = EncodeJpeg(img, o);
+    return GLarge;
+}
 
 // A photograph-like picture: soft shapes with grain; at 800 x 600 about 150 KB as JPEG.
 QByteArray MakePhoto(int w, int h, int minBytes) {
@@ -146,11 +172,34 @@ void BM_QtLoadFromData(benchmark::State& state) {
     }
 }
 
+void BM_LargeDecodeFloor(benchmark::State& state) {
+    std::unique_ptr<unsigned char[]> out;
+    for (auto _ : state) {
+        FloorDecode(GLarge, out);
+        benchmark::DoNotOptimize(out.get());
+        out.reset();
+    }
+}
+
+// As the program shows a photograph: load, then the first drawing; a refusal ends it at the load.
+void BM_ManyScans(benchmark::State& state) {
+    for (auto _ : state) {
+        try {
+            TJPEGImage jpeg;
+            jpeg.LoadFromStream(GManyScans);
+            benchmark::DoNotOptimize(jpeg.Image().constBits());
+        } catch (const Exception&) {
+        }
+    }
+}
+
 BENCHMARK(BM_LoadFloor);
 BENCHMARK(BM_LoadResourcePicture);
 BENCHMARK(BM_DecodeFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstDrawDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QtLoadFromData)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeDecodeFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ManyScans)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps each benchmark's time per iteration (the median when repeated) for the ratios.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -176,8 +225,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     GJpeg = GPictures[0] = MakePhoto(800, 600, 150 * 1024);
     GPictures[1] = MakePhoto(304, 352, 40 * 1024);
-    std::printf("pictures: background 800 x 600 %lld bytes; photograph 304 x 352 %lld bytes\n",
-                static_cast<long long>(GPictures[0].size()), static_cast<long long>(GPictures[1].size()));
+    LargePictures();
+    std::printf("pictures: background 800 x 600 %lld bytes; photograph 304 x 352 %lld bytes; 8192 x 8192 "
+                "%lld bytes, in 999 scans %lld bytes\n",
+                static_cast<long long>(GPictures[0].size()), static_cast<long long>(GPictures[1].size()),
+                static_cast<long long>(GLarge.size()), static_cast<long long>(GManyScans.size()));
     // A library the size of a disc's: the picture among a few hundred others.
     QTemporaryDir disc;
     QMap<QString, QByteArray> pictures;
@@ -206,7 +258,9 @@ int main(int argc, char** argv) {
         {"first-draw decode / QImage::loadFromData, background", "BM_FirstDrawDecode/0",
          "BM_QtLoadFromData/0", 0.8},
         {"first-draw decode / QImage::loadFromData, photograph", "BM_FirstDrawDecode/1",
-         "BM_QtLoadFromData/1", 0.8}};
+         "BM_QtLoadFromData/1", 0.8},
+        {"8192 x 8192 in 999 scans, load and draw / baseline decode", "BM_ManyScans", "BM_LargeDecodeFloor",
+         0.1}};
     bool ok = true;
     for (const auto& r : ratios) {
         if (!reporter.Times.count(r.Ours) || !reporter.Times.count(r.Floor)) continue;
