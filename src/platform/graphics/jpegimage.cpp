@@ -38,7 +38,8 @@ QString TooLarge(int width, int height, int scans) {
 }
 
 // What decoding the stream will cost, read from its markers without decoding: every scan's
-// components' pixels, summed. Follows libjpeg's way of finding markers in entropy-coded data.
+// components' pixels, summed. Follows libjpeg's way of finding markers in entropy-coded data; only
+// pictures of several scans are read to their end.
 struct TScanWork {
     qint64 Pixels = 0;
     int Scans = 0;
@@ -51,6 +52,7 @@ TScanWork ScanWork(const unsigned char* data, size_t size, int width, int height
     };
     TComponent components[4] = {};
     int count = 0, hMax = 1, vMax = 1;
+    bool progressive = false;
     const auto be16 = [&](size_t at) { return (size_t(data[at]) << 8) | data[at + 1]; };
     size_t pos = 2;
     while (pos + 1 < size) {
@@ -73,6 +75,7 @@ TScanWork ScanWork(const unsigned char* data, size_t size, int width, int height
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame && n >= 6) {
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
             count = qMin<int>(segment[5], 4);
             for (int i = 0; i < count && size_t(6 + 3 * i + 2) < n; ++i) {
                 components[i] = {segment[6 + 3 * i], qMax(1, segment[7 + 3 * i] >> 4),
@@ -94,6 +97,9 @@ TScanWork ScanWork(const unsigned char* data, size_t size, int width, int height
                 }
             work.Pixels += w * h;
         }
+        // A sequential picture whose first scan holds every component has no other scan (libjpeg
+        // refuses one): its data need not be read.
+        if (!progressive && work.Scans == 1 && inScan >= count) return work;
         // The scan's data runs to the next marker that is not a stuffed byte or a restart.
         while (pos + 1 < size) {
             const void* ff = std::memchr(data + pos, 0xFF, size - pos);
