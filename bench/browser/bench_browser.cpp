@@ -13,6 +13,7 @@
 //
 // Prints one line per measurement and a summary; exit status 1 when a limit is not met.
 #include "app/application.h"
+#include "app/startup.h"
 #include "browser/frmmain.h"
 #include "browser/treeicons.h"
 #include "data/datamod.h"
@@ -97,8 +98,8 @@ void Fill(benchmark::State& state) {
         BuildPlainTree(&plain, rows);
         floorMs += Ms(t0, Clock::now());
         state.PauseTiming();
-        frmMain->TreeView1()->clear();
-        frmhtml->TreeView1()->clear();
+        frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
+        frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
         state.ResumeTiming();
         const auto t1 = Clock::now();
         frmMain->FillCatalogueTrees();
@@ -116,8 +117,8 @@ void Show(benchmark::State& state) {
     std::vector<QStringList> rows = {{"D", "M", "one", "1", "L", "w1", "0001T"},
                                      {"D", "M", "two", "2", "L", "w2", "0002T"}};
     DataMod->qryYM->OpenRows(Columns, rows);
-    frmMain->TreeView1()->clear();
-    frmhtml->TreeView1()->clear();
+    frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
+    frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
     frmMain->FillCatalogueTrees();
     frmMain->FMode = QStringLiteral("t");
     double floorMs = 0, showMs = 0;
@@ -149,7 +150,9 @@ void Show(benchmark::State& state) {
 }
 
 // "fill/10000/min_time:1.000" -> "fill/10000".
-std::string Key(const std::string& name) { return name.substr(0, name.find("/min_time")); }
+std::string Key(const std::string& name) {
+    return name.substr(0, name.find("/min_time"));
+}
 
 class TRecorder : public benchmark::ConsoleReporter {
 public:
@@ -185,6 +188,7 @@ int main(int argc, char** argv) {
     DataMod->DataModuleCreate();
     frmhtml = new Tfrmhtml();
     frmMain = new TfrmMain();
+    ConnectWindows(frmMain, frmhtml);
 
     benchmark::RegisterBenchmark("fill", Fill)
         ->Arg(10000)

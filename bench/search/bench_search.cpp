@@ -11,6 +11,7 @@
 //
 // Prints one line per measurement and a summary; exit status 1 when a limit is not met.
 #include "app/application.h"
+#include "app/startup.h"
 #include "browser/frmmain.h"
 #include "data/datamod.h"
 #include "jpeg/jpegencoder.h"
@@ -81,8 +82,8 @@ void Search(benchmark::State& state, const QString& strokes) {
                 frmMain->btnOKClick();
                 searchMs += Ms(t0, Clock::now());
             } else {
-                frmMain->TreeView1()->clear();
-                frmhtml->TreeView1()->clear();
+                frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
+                frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
                 frmMain->FillCatalogueTrees();
                 fillMs += Ms(t0, Clock::now());
             }
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
     DataMod->DataModuleCreate();
     frmhtml = new Tfrmhtml();
     frmMain = new TfrmMain();
+    ConnectWindows(frmMain, frmhtml);
     boxShown = false;
 
     benchmark::RegisterBenchmark("all", Search, QString())->Unit(benchmark::kMillisecond)->MinTime(2.0);

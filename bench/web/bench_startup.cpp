@@ -14,6 +14,7 @@
 // "with" must stay within 1.1 times "without"; exit status 1 when it does not, or when start-up
 // started the engine.
 #include "app/application.h"
+#include "app/startup.h"
 #include "browser/frmmain.h"
 #include "data/datamod.h"
 #include "jpeg/jpegencoder.h"
@@ -94,6 +95,7 @@ enum class TVariant { With, Eager };
 template <typename T> void Create(T*& reference, const char* name) {
     reference = new T();
     reference->setObjectName(QString::fromLatin1(name));
+    if constexpr (std::is_same_v<T, TfrmMain>) ConnectWindows(frmMain, frmhtml);
     try {
         reference->FormCreate();
     } catch (...) {
@@ -128,8 +130,10 @@ TTimes StartUp(TVariant variant) {
     Create(frmEnd, "frmEnd");
     Create(frmMain, "frmMain");
     if (variant == TVariant::Eager) {
-        frmhtml->WebBrowser1()->Navigate(QStringLiteral("about:blank"));
-        frmMain->WebBrowser1()->Navigate(QStringLiteral("about:blank"));
+        frmhtml->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))
+            ->Navigate(QStringLiteral("about:blank"));
+        frmMain->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))
+            ->Navigate(QStringLiteral("about:blank"));
     }
     TFirstFrame first;
     first.Pane = frmFirst->findChild<TPicShow*>(QStringLiteral("PicShow2"));
@@ -139,13 +143,15 @@ TTimes StartUp(TVariant variant) {
     while (!first.Seen)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     t.StartUp = double(clock.nsecsElapsed()) / 1e6;
-    if (variant == TVariant::With && (frmhtml->WebBrowser1()->View() || frmMain->WebBrowser1()->View()))
+    if (variant == TVariant::With &&
+        (frmhtml->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))->View() ||
+         frmMain->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))->View()))
         qFatal("start-up created a web engine view");
 
     // The browsers' share, in the same windows while they are still warm.
     clock.restart();
-    MakeBrowser(frmhtml->Panelweb());
-    MakeBrowser(frmMain->panelweb());
+    MakeBrowser(frmhtml->findChild<QFrame*>(QStringLiteral("Panelweb")));
+    MakeBrowser(frmMain->findChild<QFrame*>(QStringLiteral("panelweb")));
     t.Browsers = double(clock.nsecsElapsed()) / 1e6;
 
     first.Pane->removeEventFilter(&first);

@@ -19,9 +19,11 @@ void Notify(const QString& event) {
 
 // The reference is set before the creation handler runs, so the handler may use it. An error the
 // handler does not catch ends that handler only; start-up goes on with the next step.
-template <typename T> void CreateForm(T*& reference, const QString& name) {
+template <typename T>
+void CreateForm(T*& reference, const QString& name, const std::function<void()>& connect = {}) {
     reference = new T();
     reference->setObjectName(name);
+    if (connect) connect();
     try {
         Notify(QStringLiteral("create ") + name);
         reference->FormCreate();
@@ -51,6 +53,11 @@ template <typename T> void Destroy(T*& reference) {
 }
 } // namespace
 
+void ConnectWindows(TfrmMain* browser, Tfrmhtml* viewer) {
+    if (browser) browser->SetViewer(viewer);
+    if (viewer) viewer->SetBrowser(browser);
+}
+
 void SetStartupObserver(TStartupObserver observer) {
     GObserver = std::move(observer);
 }
@@ -78,7 +85,7 @@ int RunKestrova() {
     CreateForm(frmFirst, QStringLiteral("frmFirst"));
     CreateForm(frmSplash, QStringLiteral("frmSplash"));
     CreateForm(frmEnd, QStringLiteral("frmEnd"));
-    CreateForm(frmMain, QStringLiteral("frmMain"));
+    CreateForm(frmMain, QStringLiteral("frmMain"), [] { ConnectWindows(frmMain, frmhtml); });
 
     ShowScreen(frmFirst, QStringLiteral("frmFirst"));
     ShowScreen(frmSplash, QStringLiteral("frmSplash"));

@@ -40,37 +40,6 @@ TfrmMain::~TfrmMain() {
     delete ui;
 }
 
-QFrame* TfrmMain::Centerpanel() const {
-    return ui->Centerpanel;
-}
-QFrame* TfrmMain::Paneltvw() const {
-    return ui->Paneltvw;
-}
-QFrame* TfrmMain::panelweb() const {
-    return ui->panelweb;
-}
-QTreeWidget* TfrmMain::TreeView1() const {
-    return ui->TreeView1;
-}
-TPicShow* TfrmMain::PicShow() const {
-    return ui->PicShow;
-}
-TWebBrowser* TfrmMain::WebBrowser1() const {
-    return ui->WebBrowser1;
-}
-TXP_Button* TfrmMain::btnFirst() const {
-    return ui->btnFirst;
-}
-TXP_Button* TfrmMain::btnPrevious() const {
-    return ui->btnPrevious;
-}
-TXP_Button* TfrmMain::btnNext() const {
-    return ui->btnNext;
-}
-TXP_Button* TfrmMain::btnLast() const {
-    return ui->btnLast;
-}
-
 void TfrmMain::FormCreate() {
     GStyleCounter = 1;
     LoadResourcePicture(QStringLiteral("bgImage"), ui->bgImage->Picture());

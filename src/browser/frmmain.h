@@ -6,7 +6,12 @@
 // The handlers live in several files: frmmain.cpp (creation, showing, closing, view modes, side menu),
 // frmmain_tree.cpp (the catalogue trees), frmmain_records.cpp (record display and navigation),
 // frmmain_pages.cpp (text pages), frmmain_search.cpp (search and input-method menu) and
-// viewer/openviewer.cpp (opening the document viewer).
+// frmmain_viewer.cpp (the document viewer: opening it, and what it asks of this window).
+//
+// It talks to the document viewer it is handed at start-up (SetViewer): it fills the viewer's tree,
+// loads the viewer's pages and opens it; the viewer steps this window's record through its public
+// handlers below.
+#include "browser/documentviewer.h"
 #include "platform/controls/form.h"
 
 #include <QString>
@@ -17,9 +22,6 @@ class QMenu;
 class QTreeWidget;
 class QWidget;
 class TEdit;
-class TPicShow;
-class TWebBrowser;
-class TXP_Button;
 
 namespace Ui {
 class TfrmMain;
@@ -30,6 +32,9 @@ class TfrmMain : public TForm {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // The document viewer this window fills, loads and opens (null: none). Set before FormCreate.
+    void SetViewer(TDocumentViewer* viewer);
 
     void FormCreate() override;
 
@@ -63,17 +68,13 @@ public:
     // Opens the document viewer modally over the window; returns when it has closed.
     void OpenDocumentViewer();
 
-    // Controls other windows reach into.
-    QFrame* Centerpanel() const;
-    QFrame* Paneltvw() const;
-    QFrame* panelweb() const;
-    QTreeWidget* TreeView1() const;
-    TPicShow* PicShow() const;
-    TWebBrowser* WebBrowser1() const;
-    TXP_Button* btnFirst() const;
-    TXP_Button* btnPrevious() const;
-    TXP_Button* btnNext() const;
-    TXP_Button* btnLast() const;
+    // What the document viewer asks of this window.
+    // The 800 x 600 composition, which the viewer lies over.
+    QWidget* Composition() const;
+    // Mirrors a drug chosen elsewhere into the main tree (every leaf of that name selected in turn).
+    void MirrorTreeSelection(const QString& drugName);
+    // The text pane and the tree panel shown again, as the viewer closes.
+    void ShowTextPane();
 
 public Q_SLOTS:
     void lblPropertyClick();
@@ -126,6 +127,7 @@ private:
     void ReadHtmlBackgroundColor();
 
     Ui::TfrmMain* ui;
+    TDocumentViewer* FViewer = nullptr;
 };
 
 extern TfrmMain* frmMain;

@@ -7,7 +7,6 @@
 #include "platform/jet/ado.h"
 #include "platform/web/webbrowser.h"
 #include "ui_frmmain.h"
-#include "viewer/frmhtml.h"
 
 qint32 GHtmlBgR = 224;
 qint32 GHtmlBgG = 169;
@@ -16,23 +15,23 @@ qint32 GHtmlBgB = 220;
 namespace {
 // Both browsers show the same page: whatever is still loading in either stops first, then the
 // browser window's browser is sent, then the viewer's.
-void LoadTextPage(TWebBrowser* main, const QString& path) {
-    TWebBrowser* viewer = frmhtml ? frmhtml->WebBrowser1() : nullptr;
+void LoadTextPage(TWebBrowser* main, TDocumentViewer* viewer, const QString& path) {
     if (main->Busy()) main->Stop();
-    if (viewer && viewer->Busy()) viewer->Stop();
+    if (viewer) viewer->StopLoading();
     main->Navigate(path);
-    if (viewer) viewer->Navigate(path);
+    if (viewer) viewer->LoadPage(path);
 }
 } // namespace
 
 void TfrmMain::ShowAnnotationPage() {
     if (!SelectedNode(ui->TreeView1)) return;
-    LoadTextPage(ui->WebBrowser1, AnnotationPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm)));
+    LoadTextPage(ui->WebBrowser1, FViewer,
+                 AnnotationPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm)));
 }
 
 void TfrmMain::ShowKeyPointsPage() {
     if (!SelectedNode(ui->TreeView1)) return;
-    LoadTextPage(ui->WebBrowser1, KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm)));
+    LoadTextPage(ui->WebBrowser1, FViewer, KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm)));
 }
 
 QString TfrmMain::TextPagePath() const {

@@ -9,7 +9,6 @@
 #include "platform/picshow/picshow.h"
 #include "platform/web/webbrowser.h"
 #include "ui_frmmain.h"
-#include "viewer/frmhtml.h"
 
 qint32 GStyleCounter = 1;
 QString GLastDrugName;
@@ -17,7 +16,7 @@ QString GLastDrugName;
 void TfrmMain::TreeView1Click() {
     QTreeWidgetItem* node = SelectedNode(ui->TreeView1);
     if (!node || node->childCount() > 0) return;
-    MirrorSelection(frmhtml->TreeView1(), node->text(0));
+    if (FViewer) FViewer->MirrorTreeSelection(node->text(0));
     LocateSelectedDrug();
     ui->btnNext->setFocus();
 }
@@ -107,7 +106,8 @@ void TfrmMain::ShowCurrentRecord() {
     if (GStyleCounter > TPicShow::MaxStyle) GStyleCounter = 1;
     GLastDrugName = ym;
     RefreshTextPage();
-    ui->lblContext->setText(q->Fields(CatDl) + QStringLiteral("--") + q->Fields(CatXl) + QStringLiteral("--") + ym);
+    ui->lblContext->setText(q->Fields(CatDl) + QStringLiteral("--") + q->Fields(CatXl) +
+                            QStringLiteral("--") + ym);
     if (ui->chkZoom->Checked()) {
         FitPicture();
         pane->Update();

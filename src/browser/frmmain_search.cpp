@@ -12,7 +12,6 @@
 #include "platform/ime/inputmethods.h"
 #include "platform/jet/ado.h"
 #include "ui_frmmain.h"
-#include "viewer/frmhtml.h"
 
 #include <QTreeWidget>
 
@@ -53,7 +52,7 @@ void TfrmMain::RunSearch() {
         return;
     }
     ui->TreeView1->clear();
-    frmhtml->TreeView1()->clear();
+    if (FViewer) FViewer->ClearTree();
     FillCatalogueTrees();
     lblImageClick();
     btnFirstClick();

@@ -4,16 +4,15 @@
 #include "data/datamod.h"
 #include "platform/jet/ado.h"
 #include "ui_frmmain.h"
-#include "viewer/frmhtml.h"
 
 void TfrmMain::FillCatalogueTrees() {
     TADOQuery* q = DataMod->qryYM;
     TCatalogueTreeBuilder main(ui->TreeView1);
-    TCatalogueTreeBuilder viewer(frmhtml->TreeView1());
+    // The viewer's tree gets a copy of each root once the root is complete.
+    QList<const QTreeWidgetItem*> roots;
     q->Last();
     q->First();
     main.BeginUpdate();
-    viewer.BeginUpdate();
     main.AddRoot(q->Fields(CatDl));
     main.AddMinor(q->Fields(CatXl));
     main.AddLeaf(q->Fields(CatYm));
@@ -27,7 +26,7 @@ void TfrmMain::FillCatalogueTrees() {
         const QString ym = q->Fields(CatYm);
         bool newRoot = false;
         if (dl != main.RootText()) {
-            viewer.AppendCopy(main.CurrentRoot());
+            roots << main.CurrentRoot();
             main.AddRoot(dl);
             newRoot = true;
         }
@@ -38,8 +37,8 @@ void TfrmMain::FillCatalogueTrees() {
         q->Next();
     }
     q->First();
-    viewer.AppendCopy(main.CurrentRoot());
-    viewer.EndUpdate();
+    roots << main.CurrentRoot();
+    if (FViewer) FViewer->FillTree(roots);
     main.EndUpdate();
 }
 

@@ -4,7 +4,6 @@
 #include "browser/frmmain.h"
 #include "browser/textpages.h"
 #include "data/datamod.h"
-#include "platform/controls/xpbutton.h"
 #include "platform/graphics/image.h"
 #include "platform/graphics/jpegimage.h"
 #include "platform/jet/ado.h"
@@ -42,64 +41,79 @@ Tfrmhtml::~Tfrmhtml() {
     delete ui;
 }
 
-QTreeWidget* Tfrmhtml::TreeView1() const {
-    return ui->TreeView1;
+void Tfrmhtml::SetBrowser(TfrmMain* browser) {
+    FBrowser = browser;
 }
-TWebBrowser* Tfrmhtml::WebBrowser1() const {
-    return ui->WebBrowser1;
+
+void Tfrmhtml::FillTree(const QList<const QTreeWidgetItem*>& roots) {
+    TCatalogueTreeBuilder tree(ui->TreeView1);
+    tree.BeginUpdate();
+    for (const QTreeWidgetItem* root : roots)
+        tree.AppendCopy(root);
+    tree.EndUpdate();
 }
-QFrame* Tfrmhtml::Paneltvw() const {
-    return ui->Paneltvw;
+
+void Tfrmhtml::ClearTree() {
+    ui->TreeView1->clear();
 }
-QFrame* Tfrmhtml::Panelweb() const {
-    return ui->Panelweb;
+
+void Tfrmhtml::MirrorTreeSelection(const QString& drugName) {
+    MirrorSelection(ui->TreeView1, drugName);
 }
-TImage* Tfrmhtml::Image1() const {
-    return ui->Image1;
+
+void Tfrmhtml::StopLoading() {
+    if (ui->WebBrowser1->Busy()) ui->WebBrowser1->Stop();
+}
+
+void Tfrmhtml::LoadPage(const QString& path) {
+    ui->WebBrowser1->Navigate(path);
+}
+
+void Tfrmhtml::ShowViewer() {
+    ShowModal();
 }
 
 void Tfrmhtml::FormShow() {
     // Over the browser window's composition. Without the browser window the viewer stays where it was.
-    if (!frmMain || !frmMain->Centerpanel()) return;
-    PlaceOver(frmMain->Centerpanel());
+    if (!FBrowser) return;
+    PlaceOver(FBrowser->Composition());
 }
 
 void Tfrmhtml::btnsxClick() {
-    if (!frmMain) return;
-    frmMain->ShowAnnotationPage();
+    if (!FBrowser) return;
+    FBrowser->ShowAnnotationPage();
     // The side menu's markers are brought up to date by "返回".
-    frmMain->FMode = TfrmMain::ModeAnnotation;
+    FBrowser->FMode = TfrmMain::ModeAnnotation;
 }
 
 void Tfrmhtml::btnxzClick() {
-    if (!frmMain) return;
-    frmMain->ShowKeyPointsPage();
-    frmMain->FMode = TfrmMain::ModeKeyPoints;
+    if (!FBrowser) return;
+    FBrowser->ShowKeyPointsPage();
+    FBrowser->FMode = TfrmMain::ModeKeyPoints;
 }
 
-// Each step is the browser window's own, raised by its own button, so the handler runs as though that
-// button had been pressed.
+// Each step is the browser window's own handler, run as though its button had been pressed.
 void Tfrmhtml::btnFirstClick() {
-    if (!frmMain) return;
-    Q_EMIT frmMain->btnFirst()->OnClick();
+    if (!FBrowser) return;
+    FBrowser->btnFirstClick();
     SelectViewerDrugNode();
 }
 
 void Tfrmhtml::btnPreviousClick() {
-    if (!frmMain) return;
-    Q_EMIT frmMain->btnPrevious()->OnClick();
+    if (!FBrowser) return;
+    FBrowser->btnPreviousClick();
     SelectViewerDrugNode();
 }
 
 void Tfrmhtml::btnNextClick() {
-    if (!frmMain) return;
-    Q_EMIT frmMain->btnNext()->OnClick();
+    if (!FBrowser) return;
+    FBrowser->btnNextClick();
     SelectViewerDrugNode();
 }
 
 void Tfrmhtml::btnLastClick() {
-    if (!frmMain) return;
-    Q_EMIT frmMain->btnLast()->OnClick();
+    if (!FBrowser) return;
+    FBrowser->btnLastClick();
     SelectViewerDrugNode();
 }
 
@@ -110,11 +124,10 @@ void Tfrmhtml::SelectViewerDrugNode() {
 }
 
 void Tfrmhtml::btnexitClick() {
-    if (frmMain) {
-        frmMain->panelweb()->show();
-        frmMain->Paneltvw()->show();
+    if (FBrowser) {
+        FBrowser->ShowTextPane();
         try {
-            frmMain->SetModeMarker(frmMain->FMode);
+            FBrowser->SetModeMarker(FBrowser->FMode);
         } catch (...) {
             // A marker picture that cannot be loaded is reported, but must not keep the reader in here.
             Close();
@@ -126,9 +139,9 @@ void Tfrmhtml::btnexitClick() {
 
 void Tfrmhtml::TreeView1Click() {
     QTreeWidgetItem* node = SelectedNode(ui->TreeView1);
-    if (!node || node->childCount() > 0 || !frmMain) return;
-    MirrorSelection(frmMain->TreeView1(), node->text(0));
-    frmMain->LocateSelectedDrug();
+    if (!node || node->childCount() > 0 || !FBrowser) return;
+    FBrowser->MirrorTreeSelection(node->text(0));
+    FBrowser->LocateSelectedDrug();
 }
 
 void Tfrmhtml::TreeView1MouseMove() {

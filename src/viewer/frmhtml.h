@@ -3,32 +3,34 @@
 // A banner with the two page buttons, article navigation and "返回"; a catalogue tree kept to a thin
 // strip at the left until the mouse touches it; the web browser in the rest.
 //
-// The viewer holds no data of its own: its buttons drive the browser window's routines, its tree is
-// filled with the main tree, and its browser is loaded together with the browser window's one.
+// The viewer holds no data of its own: its buttons call the public handlers of the browser window it
+// is handed at start-up (SetBrowser), its tree is filled with the main tree, and its browser is
+// loaded together with the browser window's one.
+#include "browser/documentviewer.h"
 #include "platform/controls/form.h"
 
 namespace Ui {
 class Tfrmhtml;
 }
 
-class QFrame;
-class QTreeWidget;
-class TImage;
-class TTreeView;
-class TWebBrowser;
+class TfrmMain;
 
-class Tfrmhtml : public TForm {
+class Tfrmhtml : public TForm, public TDocumentViewer {
     Q_OBJECT
 public:
     explicit Tfrmhtml(QWidget* parent = nullptr);
     ~Tfrmhtml() override;
 
-    // The viewer tree, filled by the browser window together with its own.
-    QTreeWidget* TreeView1() const;
-    TWebBrowser* WebBrowser1() const;
-    QFrame* Paneltvw() const;
-    QFrame* Panelweb() const;
-    TImage* Image1() const;
+    // The browser window whose record the viewer shows and steps (null: none).
+    void SetBrowser(TfrmMain* browser);
+
+    // What the browser window asks of the viewer.
+    void FillTree(const QList<const QTreeWidgetItem*>& roots) override;
+    void ClearTree() override;
+    void MirrorTreeSelection(const QString& drugName) override;
+    void StopLoading() override;
+    void LoadPage(const QString& path) override;
+    void ShowViewer() override;
 
     // Selects the first leaf of the viewer tree named after the current record (the record-to-tree
     // direction picks the first, mirroring picks the last).
@@ -59,6 +61,7 @@ private:
     void SetTreeWidth(int width);
 
     Ui::Tfrmhtml* ui;
+    TfrmMain* FBrowser = nullptr;
 };
 
 extern Tfrmhtml* frmhtml;

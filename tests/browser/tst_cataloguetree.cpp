@@ -1,5 +1,6 @@
 // The catalogue trees: the fill into both trees (runs of values, one leaf per record, one batch per
 // tree), the first-leaf selection of the current record and the last-leaf mirroring.
+#include "app/startup.h"
 #include "browser/catalogue.h"
 #include "browser/frmmain.h"
 #include "browser/treeicons.h"
@@ -22,8 +23,8 @@ QList<TTestRecord> Records(const QStringList& triples) {
 }
 
 void ClearTrees() {
-    frmMain->TreeView1()->clear();
-    frmhtml->TreeView1()->clear();
+    frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
+    frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
 }
 } // namespace
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
         DataMod = new TDataMod();
         frmhtml = new Tfrmhtml();
         frmMain = new TfrmMain();
+        ConnectWindows(frmMain, frmhtml);
     }
     void cleanupTestCase() {
         delete frmMain;
@@ -62,9 +64,10 @@ private Q_SLOTS:
         DataMod->qryYM->Last();
         frmMain->FillCatalogueTrees();
 
-        QCOMPARE(TreeShape(frmMain->TreeView1()), shape);
-        QCOMPARE(TreeShape(frmhtml->TreeView1()), shape);
-        for (QTreeWidget* tree : {frmMain->TreeView1(), frmhtml->TreeView1()}) {
+        QCOMPARE(TreeShape(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), shape);
+        QCOMPARE(TreeShape(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), shape);
+        for (QTreeWidget* tree : {frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")),
+                                  frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))}) {
             const QVector<QTreeWidgetItem*> nodes = NodesInIndexOrder(tree);
             int leaves = 0;
             for (const QTreeWidgetItem* n : nodes) {
@@ -92,8 +95,8 @@ private Q_SLOTS:
             return connect(tree->model(), &QAbstractItemModel::rowsInserted, this,
                            [&inserts, name] { inserts << QString::fromLatin1(name); });
         };
-        const auto a = watch(frmMain->TreeView1(), "main");
-        const auto b = watch(frmhtml->TreeView1(), "viewer");
+        const auto a = watch(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), "main");
+        const auto b = watch(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), "viewer");
         OpenCatalogue(Records({"A/X/a", "A/Y/b", "B/Y/c", "B/Z/d"}));
         frmMain->FillCatalogueTrees();
         disconnect(a);
@@ -105,8 +108,8 @@ private Q_SLOTS:
     void firstLeafAndMirroring() {
         OpenCatalogue(Records({"A/X/d", "A/Y/e", "B/Z/d", "d/d/f"}));
         frmMain->FillCatalogueTrees();
-        QTreeWidget* main = frmMain->TreeView1();
-        QTreeWidget* viewer = frmhtml->TreeView1();
+        QTreeWidget* main = frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+        QTreeWidget* viewer = frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
         // Index order: A 0, X 1, d 2, Y 3, e 4, B 5, Z 6, d 7, d 8, d 9, f 10.
         DataMod->qryYM->Next();
         DataMod->qryYM->Next();

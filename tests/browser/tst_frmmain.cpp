@@ -2,6 +2,7 @@
 // record display from the tree and the navigation buttons, the zoom fit, failures, showing and
 // closing. Clicks and mouse moves go through the widgets where the binding itself is under test.
 #include "app/application.h"
+#include "app/startup.h"
 #include "browser/catalogue.h"
 #include "browser/frmmain.h"
 #include "browserfixture.h"
@@ -93,13 +94,15 @@ class TestFrmMain : public QObject {
         return w;
     }
     QString Caption() { return Child<TLabel>("lblContext")->text(); }
-    QTreeWidgetItem* Node(int index) { return NodesInIndexOrder(frm->TreeView1()).at(index); }
+    QTreeWidgetItem* Node(int index) {
+        return NodesInIndexOrder(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))).at(index);
+    }
     void ShowActive() {
         frm->show();
         QVERIFY(QTest::qWaitForWindowActive(frm));
     }
     void ClickNode(int index) {
-        QTreeWidget* tree = frm->TreeView1();
+        QTreeWidget* tree = frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
         QTreeWidgetItem* node = Node(index);
         SelectNode(tree, node);
         const QRect r = tree->visualItemRect(node);
@@ -134,11 +137,12 @@ private Q_SLOTS:
     void init() {
         boxes.clear();
         GLastDrugName.clear();
-        frmhtml->TreeView1()->clear();
+        frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
         if (!DataMod->ADOConn->Connected()) DataMod->ADOConn->Open();
         DataMod->qryYM->Close();
         frm = frmMain = new TfrmMain();
         frm->setObjectName(QStringLiteral("frmMain"));
+        ConnectWindows(frm, frmhtml);
         frm->FormCreate();
         facility.Calls.clear();
     }
@@ -153,20 +157,21 @@ private Q_SLOTS:
     void creation() {
         QCOMPARE(GStyleCounter, 1);
         QCOMPARE(Child<TImage>("bgImage")->Picture()->Width(), 798);
-        QCOMPARE(frm->PicShow()->BgPicture()->Height(), 352);
+        QCOMPARE(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->BgPicture()->Height(), 352);
         QCOMPARE(frm->FMode, QStringLiteral("t"));
         QCOMPARE(MarkerLit(Child<TImage>("tImage")), 4);
         QCOMPARE(MarkerLit(Child<TImage>("sImage")), 2);
-        QVERIFY(!frm->PicShow()->isHidden());
-        QVERIFY(frm->panelweb()->isHidden());
+        QVERIFY(!frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->isHidden());
+        QVERIFY(frm->findChild<QFrame*>(QStringLiteral("panelweb"))->isHidden());
         QVERIFY(Child<TEdit>("txtym")->isHidden());
         QVERIFY(DataMod->qryYM->Active());
-        QCOMPARE(TreeShape(frm->TreeView1()),
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))),
                  QStringLiteral("根茎类(根类(人参 黄芪) 茎类(人参)) 花类(花(红花))"));
-        QCOMPARE(TreeShape(frmhtml->TreeView1()), TreeShape(frm->TreeView1()));
+        QCOMPARE(TreeShape(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))),
+                 TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))));
         // Nothing is shown or selected until the reader picks a drug.
-        QVERIFY(frm->TreeView1()->selectedItems().isEmpty());
-        QVERIFY(frm->PicShow()->Picture()->Empty());
+        QVERIFY(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->selectedItems().isEmpty());
+        QVERIFY(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Picture()->Empty());
         QCOMPARE(Caption(), QString());
         QCOMPARE(facility.Chimes(), 0);
     }
@@ -180,11 +185,12 @@ private Q_SLOTS:
         DataMod = new TDataMod();
         DataMod->DataModuleCreate();
         TfrmMain w;
-        frmhtml->TreeView1()->clear();
+        ConnectWindows(&w, frmhtml);
+        frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
         QVERIFY_THROWS_EXCEPTION(Exception, w.FormCreate());
         QVERIFY(!DataMod->qryYM->Active());
-        QCOMPARE(w.TreeView1()->topLevelItemCount(), 0);
-        QCOMPARE(frmhtml->TreeView1()->topLevelItemCount(), 0);
+        QCOMPARE(w.findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItemCount(), 0);
+        QCOMPARE(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItemCount(), 0);
         delete DataMod;
         DataMod = saved;
         QDir::setCurrent(disc.path());
@@ -194,9 +200,9 @@ private Q_SLOTS:
     void centring() {
         ShowActive();
         frm->resize(1024, 740);
-        QCOMPARE(frm->Centerpanel()->pos(), QPoint(112, 70));
+        QCOMPARE(frm->Composition()->pos(), QPoint(112, 70));
         frm->resize(800, 572);
-        QCOMPARE(frm->Centerpanel()->pos(), QPoint(0, -14));
+        QCOMPARE(frm->Composition()->pos(), QPoint(0, -14));
     }
 
     void viewModes_data() {
@@ -238,7 +244,8 @@ private Q_SLOTS:
             QCOMPARE(MarkerLit(Child<TImage>(bars[i])), lit ? QStringLiteral("1345")[i].digitValue() : 2);
         }
         // After the viewer the window gets its activation back from the window system, a moment later.
-        QTRY_COMPARE(QApplication::focusWidget() == frm->btnNext(), focusOnNext);
+        QTRY_COMPARE(QApplication::focusWidget() == frm->findChild<TXP_Button*>(QStringLiteral("btnNext")),
+                     focusOnNext);
     }
 
     void unknownModeHidesEverything() {
@@ -277,8 +284,9 @@ private Q_SLOTS:
     // The tree fills its panel inside the one-pixel bevel; the zoom box has its light cream colour.
     void designedLayout() {
         ShowActive();
-        QCOMPARE(frm->Paneltvw()->geometry(), QRect(56, 96, 257, 385));
-        QCOMPARE(frm->TreeView1()->geometry(), QRect(1, 1, 255, 383));
+        QCOMPARE(frm->findChild<QFrame*>(QStringLiteral("Paneltvw"))->geometry(), QRect(56, 96, 257, 385));
+        QCOMPARE(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->geometry(),
+                 QRect(1, 1, 255, 383));
         QCOMPARE(Child<TXP_CheckBox>("chkZoom")->Color(), QColor(248, 247, 230));
         const QImage shot = Child<TXP_CheckBox>("chkZoom")->grab().toImage();
         QCOMPARE(shot.pixelColor(1, shot.height() - 1), QColor(248, 247, 230)); // below the box
@@ -294,7 +302,7 @@ private Q_SLOTS:
     void clickAnywhereInTheTree() {
         QFETCH(QString, where);
         ShowActive();
-        QTreeWidget* tree = frm->TreeView1();
+        QTreeWidget* tree = frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
         SelectNode(tree, Node(3)); // 黄芪, selected without a click
         tree->setFocus();
         QPoint at(40, tree->viewport()->height() - 4);
@@ -308,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(GLastDrugName, QStringLiteral("黄芪"));
         QCOMPARE(Caption(), QStringLiteral("根茎类--根类--黄芪"));
         QCOMPARE(facility.Chimes(), 1);
-        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        QCOMPARE(QApplication::focusWidget(), frm->findChild<TXP_Button*>(QStringLiteral("btnNext")));
         QCOMPARE(Node(6)->isExpanded(), where == u"expand");
     }
 
@@ -318,7 +326,8 @@ private Q_SLOTS:
         ShowActive();
         frmhtml->show();
         frmhtml->TreeView1MouseMove(); // the viewer tree opens out
-        for (QTreeWidget* tree : {frm->TreeView1(), frmhtml->TreeView1()}) {
+        for (QTreeWidget* tree : {frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1")),
+                                  frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))}) {
             QTreeWidgetItem* leaf = NodesInIndexOrder(tree).at(3);
             SelectNode(tree, leaf);
             const QRect r = tree->visualItemRect(leaf);
@@ -342,15 +351,15 @@ private Q_SLOTS:
         ShowActive();
         ClickNode(2); // 人参, the first of two leaves of that name
         QCOMPARE(facility.Chimes(), 1);
-        QVERIFY(frm->PicShow()->Busy());
-        QCOMPARE(frm->PicShow()->Style(), 1);
+        QVERIFY(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Busy());
+        QCOMPARE(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Style(), 1);
         QCOMPARE(GStyleCounter, 2);
         QCOMPARE(GLastDrugName, QStringLiteral("人参"));
         QCOMPARE(Caption(), QStringLiteral("根茎类--根类--人参"));
-        QCOMPARE(frm->PicShow()->size(), QSize(200, 150));
-        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        QCOMPARE(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->size(), QSize(200, 150));
+        QCOMPARE(QApplication::focusWidget(), frm->findChild<TXP_Button*>(QStringLiteral("btnNext")));
         // Mirrored into the viewer tree: the last leaf of that name.
-        QCOMPARE(SelectedIndex(frmhtml->TreeView1()), 5);
+        QCOMPARE(SelectedIndex(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), 5);
 
         // The second 人参 counts as the drug already shown.
         ClickNode(5);
@@ -359,7 +368,7 @@ private Q_SLOTS:
 
         ClickNode(3);
         QCOMPARE(Caption(), QStringLiteral("根茎类--根类--黄芪"));
-        QCOMPARE(frm->PicShow()->Style(), 2);
+        QCOMPARE(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Style(), 2);
         QCOMPARE(facility.Chimes(), 2);
     }
 
@@ -374,7 +383,7 @@ private Q_SLOTS:
         QFETCH(Qt::MouseButton, button);
         ShowActive();
         ClickNode(2); // 人参
-        QTreeWidget* tree = frm->TreeView1();
+        QTreeWidget* tree = frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
         const QRect r = tree->visualItemRect(Node(3));
         QTest::mouseClick(tree->viewport(), button, {}, r.center());
         QTest::mouseDClick(tree->viewport(), button, {}, r.center());
@@ -392,69 +401,69 @@ private Q_SLOTS:
         QFETCH(int, node);
         ShowActive();
         DataMod->qryYM->Last();
-        frm->TreeView1()->setFocus();
+        frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->setFocus();
         ClickNode(node);
         QCOMPARE(DataMod->qryYM->Fields(2), QStringLiteral("红花"));
         QCOMPARE(facility.Chimes(), 0);
-        QVERIFY(frm->PicShow()->Picture()->Empty());
+        QVERIFY(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Picture()->Empty());
         QCOMPARE(Caption(), QString());
-        QCOMPARE(QApplication::focusWidget(), frm->TreeView1());
-        QVERIFY(frmhtml->TreeView1()->selectedItems().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1")));
+        QVERIFY(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->selectedItems().isEmpty());
     }
 
     void navigationAtBothEnds() {
         ShowActive();
-        TXP_Button* last = frm->btnLast();
-        QTest::mouseClick(frm->btnFirst(), Qt::LeftButton);
+        TXP_Button* last = frm->findChild<TXP_Button*>(QStringLiteral("btnLast"));
+        QTest::mouseClick(frm->findChild<TXP_Button*>(QStringLiteral("btnFirst")), Qt::LeftButton);
         QCOMPARE(Caption(), QStringLiteral("根茎类--根类--人参"));
-        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
-        QCOMPARE(SelectedIndex(frm->TreeView1()), 2);
-        frm->PicShow()->Stop();
+        QCOMPARE(QApplication::focusWidget(), frm->findChild<TXP_Button*>(QStringLiteral("btnNext")));
+        QCOMPARE(SelectedIndex(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), 2);
+        frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Stop();
         last->setFocus();
         frm->btnPreviousClick();
         QCOMPARE(facility.Chimes(), 1);
-        QVERIFY(!frm->PicShow()->Busy());
+        QVERIFY(!frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Busy());
         QCOMPARE(Caption(), QStringLiteral("根茎类--根类--人参"));
         QCOMPARE(QApplication::focusWidget(), last);
 
         frm->btnLastClick();
         QCOMPARE(Caption(), QStringLiteral("花类--花--红花"));
         QCOMPARE(facility.Chimes(), 2);
-        QCOMPARE(SelectedIndex(frm->TreeView1()), 8);
+        QCOMPARE(SelectedIndex(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), 8);
         QCOMPARE(QApplication::focusWidget(), last);
-        frm->PicShow()->Stop();
+        frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Stop();
         frm->btnNextClick();
         frm->btnNextClick();
         QCOMPARE(facility.Chimes(), 2);
-        QVERIFY(!frm->PicShow()->Busy());
+        QVERIFY(!frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Busy());
         QCOMPARE(Caption(), QStringLiteral("花类--花--红花"));
 
         // After "首幅" the keyboard steps on record by record, the focus staying on "下幅".
-        QTest::mouseClick(frm->btnFirst(), Qt::LeftButton);
+        QTest::mouseClick(frm->findChild<TXP_Button*>(QStringLiteral("btnFirst")), Qt::LeftButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(Caption(), QStringLiteral("根茎类--根类--黄芪"));
-        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        QCOMPARE(QApplication::focusWidget(), frm->findChild<TXP_Button*>(QStringLiteral("btnNext")));
         // Onto the second record named 人参: the tree selects the first leaf of that name.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(DataMod->qryYM->Fields(1), QStringLiteral("茎类"));
-        QCOMPARE(SelectedIndex(frm->TreeView1()), 2);
-        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        QCOMPARE(SelectedIndex(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), 2);
+        QCOMPARE(QApplication::focusWidget(), frm->findChild<TXP_Button*>(QStringLiteral("btnNext")));
     }
 
     void theStyleCounterWraps() {
         QList<TTestRecord> many;
         for (int i = 0; i < 124; ++i)
             many.append({"D", "M", QStringLiteral("drug %1").arg(i), "0001T"});
-        frm->TreeView1()->clear();
-        frmhtml->TreeView1()->clear();
+        frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
+        frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
         OpenCatalogue(many);
         frm->FillCatalogueTrees();
         QList<int> styles;
         frm->btnFirstClick();
-        styles << frm->PicShow()->Style();
+        styles << frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Style();
         for (int i = 1; i < 124; ++i) {
             frm->btnNextClick();
-            styles << frm->PicShow()->Style();
+            styles << frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Style();
         }
         for (int i = 0; i < 122; ++i)
             QCOMPARE(styles[i], i + 1);
@@ -470,13 +479,13 @@ private Q_SLOTS:
         frm->btnNextClick();
         frm->btnLastClick();
         QCOMPARE(DataMod->qryYM->Fields(2), QStringLiteral("红花"));
-        QCOMPARE(SelectedIndex(frm->TreeView1()), 8);
+        QCOMPARE(SelectedIndex(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), 8);
         QCOMPARE(facility.Chimes(), 1);
         QCOMPARE(GLastDrugName, QStringLiteral("人参"));
         QCOMPARE(Caption(), QStringLiteral("根茎类--根类--人参"));
         // Back in the picture view the photograph of the drug shown last is still there.
         frm->lblImageClick();
-        QCOMPARE(frm->PicShow()->Picture()->Width(), 200);
+        QCOMPARE(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Picture()->Width(), 200);
         QCOMPARE(facility.Chimes(), 1);
         // Its leaf counts as shown: nothing at all changes.
         ClickNode(2);
@@ -485,13 +494,13 @@ private Q_SLOTS:
         // In the search view only the tree follows the cursor.
         frm->lblfindClick();
         frm->btnLastClick();
-        QCOMPARE(SelectedIndex(frm->TreeView1()), 8);
+        QCOMPARE(SelectedIndex(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), 8);
         QCOMPARE(facility.Chimes(), 1);
         // A leaf click shows its drug in every view.
         ClickNode(3);
         QCOMPARE(facility.Chimes(), 2);
         QCOMPARE(Caption(), QStringLiteral("根茎类--根类--黄芪"));
-        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        QCOMPARE(QApplication::focusWidget(), frm->findChild<TXP_Button*>(QStringLiteral("btnNext")));
     }
 
     void zoom_data() {
@@ -508,7 +517,7 @@ private Q_SLOTS:
         QFETCH(QSize, natural);
         QFETCH(QSize, fitted);
         ShowActive();
-        TPicShow* pane = frm->PicShow();
+        TPicShow* pane = frm->findChild<TPicShow*>(QStringLiteral("PicShow"));
         QImage photo(natural, QImage::Format_RGB32);
         photo.fill(Qt::darkGreen);
         pane->Picture()->SetGraphic(std::make_unique<TBitmap>(photo));
@@ -520,7 +529,7 @@ private Q_SLOTS:
         QCOMPARE(pane->size(), fitted);
         QCOMPARE(pane->pos(), corner);
         QVERIFY(pane->Stretch() && !pane->AutoSize());
-        QCOMPARE(QApplication::focusWidget(), frm->btnNext());
+        QCOMPARE(QApplication::focusWidget(), frm->findChild<TXP_Button*>(QStringLiteral("btnNext")));
         QTest::mouseClick(box, Qt::LeftButton);
         QCOMPARE(pane->size(), natural);
         QVERIFY(!pane->Stretch() && pane->AutoSize());
@@ -531,7 +540,7 @@ private Q_SLOTS:
     // it to nothing (it would stay gone, as switching AutoSize back on has no photograph to size to).
     void zoomBeforeAnyDrug() {
         ShowActive();
-        TPicShow* pane = frm->PicShow();
+        TPicShow* pane = frm->findChild<TPicShow*>(QStringLiteral("PicShow"));
         QVERIFY(pane->Picture()->Empty());
         const QSize design = pane->size();
         TXP_CheckBox* box = Child<TXP_CheckBox>("chkZoom");
@@ -548,11 +557,13 @@ private Q_SLOTS:
     }
 
     void zoomReductionIsSinglePrecision() {
-        frm->PicShow()->Picture()->SetGraphic(
-            std::make_unique<TBitmap>(QImage(330, 200, QImage::Format_RGB32)));
+        frm->findChild<TPicShow*>(QStringLiteral("PicShow"))
+            ->Picture()
+            ->SetGraphic(std::make_unique<TBitmap>(QImage(330, 200, QImage::Format_RGB32)));
         QCOMPARE(frm->ZoomReduction(), float(10.0 / 330.0));
-        frm->PicShow()->Picture()->SetGraphic(
-            std::make_unique<TBitmap>(QImage(300, 500, QImage::Format_RGB32)));
+        frm->findChild<TPicShow*>(QStringLiteral("PicShow"))
+            ->Picture()
+            ->SetGraphic(std::make_unique<TBitmap>(QImage(300, 500, QImage::Format_RGB32)));
         QCOMPARE(frm->ZoomReduction(), float(124.0 / 500.0));
     }
 
@@ -561,18 +572,18 @@ private Q_SLOTS:
         Child<TXP_CheckBox>("chkZoom")->SetChecked(true);
         frm->btnFirstClick();
         frm->btnNextClick(); // 黄芪, 640 x 480
-        QCOMPARE(frm->PicShow()->size(), QSize(320, 240));
-        QVERIFY(frm->PicShow()->Busy());
+        QCOMPARE(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->size(), QSize(320, 240));
+        QVERIFY(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Busy());
     }
 
     void aPictureThatFailsToLoad() {
         frm->btnFirstClick();
         const QString caption = Caption();
-        frm->TreeView1()->clear();
-        frmhtml->TreeView1()->clear();
+        frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
+        frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
         OpenCatalogue({{"D", "M", "good", "0001T"}, {"D", "M", "bad", "9"}});
         frm->FillCatalogueTrees();
-        frm->PicShow()->Stop();
+        frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Stop();
         ShowActive();
         // Through a real click, so the application's error box reports it.
         ClickNode(3);
@@ -581,7 +592,7 @@ private Q_SLOTS:
         QCOMPARE(boxes[0].Text, QStringLiteral("Resource A9 not found"));
         boxes.clear();
         QCOMPARE(facility.Chimes(), 2);
-        QVERIFY(!frm->PicShow()->Busy());
+        QVERIFY(!frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Busy());
         QCOMPARE(GStyleCounter, 2);
         QCOMPARE(GLastDrugName, QStringLiteral("人参"));
         QCOMPARE(Caption(), caption);
@@ -605,8 +616,8 @@ private Q_SLOTS:
     void closingStopsInOrder() {
         ShowActive();
         frm->btnFirstClick();
-        QVERIFY(frm->PicShow()->Busy());
-        TPicShow* pane = frm->PicShow();
+        QVERIFY(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->Busy());
+        TPicShow* pane = frm->findChild<TPicShow*>(QStringLiteral("PicShow"));
         bool queryClosedFirst = false;
         connect(pane, &QObject::destroyed, this,
                 [&] { queryClosedFirst = !DataMod->qryYM->Active() && !DataMod->ADOConn->Connected(); });
@@ -615,7 +626,7 @@ private Q_SLOTS:
         QCOMPARE(facility.Commands().filter(u"close").size(), 1);
         QVERIFY(facility.QueryOpenAtMusicClose);
         QVERIFY(queryClosedFirst);
-        QVERIFY(!frm->PicShow());
+        QVERIFY(!frm->findChild<TPicShow*>(QStringLiteral("PicShow")));
         QCOMPARE(frm->LastCloseAction(), TCloseAction::caFree);
     }
 

@@ -3,6 +3,7 @@
 // pictures, and GBK pages with and without a charset declaration, a page of two frames and the two
 // fallback pages. Shared by tests/pages and tests/viewer.
 #include "app/application.h"
+#include "app/startup.h"
 #include "browser/frmmain.h"
 #include "browser/textpages.h"
 #include "data/datamod.h"
@@ -135,11 +136,12 @@ struct TStartedDisc {
     // A fresh browser window (its creation reads Color.ini again); the trees are refilled.
     void CreateMain() {
         delete frmMain;
-        frmhtml->TreeView1()->clear();
+        frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
         if (DataMod->qryYM->Active()) DataMod->qryYM->Close();
         if (!DataMod->ADOConn->Connected()) DataMod->ADOConn->Open();
         frmMain = new TfrmMain();
         frmMain->setObjectName(QStringLiteral("frmMain"));
+        ConnectWindows(frmMain, frmhtml);
         frmMain->FormCreate();
     }
     void Stop() {

@@ -19,8 +19,8 @@ class TestPages : public QObject {
     TStartedDisc run;
     QString d;
 
-    TWebBrowser* Main() { return frmMain->WebBrowser1(); }
-    TWebBrowser* Viewer() { return frmhtml->WebBrowser1(); }
+    TWebBrowser* Main() { return frmMain->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1")); }
+    TWebBrowser* Viewer() { return frmhtml->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1")); }
 
     // The record of the leaf at `index` becomes current and its leaf selected, as a click does,
     // without showing the record.
@@ -28,7 +28,8 @@ class TestPages : public QObject {
         DataMod->qryYM->First();
         for (int i = 1; i < record; ++i)
             DataMod->qryYM->Next();
-        SelectFirstLeaf(frmMain->TreeView1(), DataMod->qryYM->Fields(2));
+        SelectFirstLeaf(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")),
+                        DataMod->qryYM->Fields(2));
     }
     static bool Loaded(TWebBrowser* b) { return b->View() && !b->Busy(); }
     void WaitForBoth() {
@@ -37,7 +38,7 @@ class TestPages : public QObject {
     }
     void ShowBoth() {
         frmMain->show();
-        frmMain->panelweb()->show();
+        frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->show();
         frmhtml->show();
     }
 
@@ -54,28 +55,29 @@ private Q_SLOTS:
     // The text pane's browser fills the panel inside its one-pixel bevel.
     void textPaneBrowser() {
         frmMain->show();
-        frmMain->panelweb()->show();
+        frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
-        QCOMPARE(frmMain->panelweb()->geometry(), QRect(384, 112, 297, 369));
+        QCOMPARE(frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->geometry(),
+                 QRect(384, 112, 297, 369));
         QCOMPARE(Main()->geometry(), QRect(1, 1, 295, 367));
-        frmMain->panelweb()->hide();
+        frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->hide();
     }
 
     // Before its first page the text pane's browser is a blank white page, as the viewer's is.
     void blankBeforeFirstPage() {
         frmMain->show();
-        frmMain->panelweb()->show();
+        frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
         QVERIFY(!Main()->View());
         for (TWebBrowser* b : {Main(), Viewer()}) {
             const QImage shot = b->grab().toImage();
             QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
         }
-        frmMain->panelweb()->hide();
+        frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->hide();
     }
 
     void nothingSelectedLoadsNothing() {
-        QVERIFY(SelectedNode(frmMain->TreeView1()) == nullptr);
+        QVERIFY(SelectedNode(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))) == nullptr);
         frmMain->ShowAnnotationPage();
         frmMain->ShowKeyPointsPage();
         frmMain->lblPropertyClick(); // the view still switches
@@ -215,18 +217,20 @@ private Q_SLOTS:
         GLastDrugName.clear();
         frmMain->show();
         frmMain->lblImageClick();
-        SelectFirstLeaf(frmMain->TreeView1(), QStringLiteral("黄芪"));
+        SelectFirstLeaf(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")),
+                        QStringLiteral("黄芪"));
         frmMain->TreeView1Click();
         QCOMPARE(GLastDrugName, QStringLiteral("黄芪"));
         frmMain->SetModeMarker(QStringLiteral("x"));
         frmMain->ShowModePane(QStringLiteral("x"));
-        for (QTreeWidget* tree : {frmhtml->TreeView1(), frmMain->TreeView1()}) {
+        for (QTreeWidget* tree : {frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1")),
+                                  frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))}) {
             frmhtml->btnNextClick(); // "下篇": 人参's page, 黄芪 still the drug shown last
             QCOMPARE(Shown(Main(), d), QStringLiteral("xz.htm"));
             QCOMPARE(GLastDrugName, QStringLiteral("黄芪"));
             const int chimes = int(run.Facility.Calls.count(QStringLiteral("sound chimes.wav 1")));
             SelectFirstLeaf(tree, QStringLiteral("黄芪"));
-            if (tree == frmMain->TreeView1())
+            if (tree == frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")))
                 frmMain->TreeView1Click();
             else
                 frmhtml->TreeView1Click();
@@ -252,20 +256,22 @@ private Q_SLOTS:
         frmMain->lblPropertyClick();
         WaitForBoth();
         QTRY_VERIFY(Main()->View()->focusProxy());
-        frmMain->btnLast()->setFocus();
-        QTest::keyClick(frmMain->btnLast(), Qt::Key_Tab);
+        frmMain->findChild<TXP_Button*>(QStringLiteral("btnLast"))->setFocus();
+        QTest::keyClick(frmMain->findChild<TXP_Button*>(QStringLiteral("btnLast")), Qt::Key_Tab);
         QTRY_VERIFY(Main()->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), frmMain->TreeView1());
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkZoom"));
         // And back again.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), frmMain->TreeView1());
+        QCOMPARE(QApplication::focusWidget(), frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
         QTRY_VERIFY(Main()->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frmMain->btnLast()));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(frmMain->findChild<TXP_Button*>(QStringLiteral("btnLast"))));
         frmMain->hide();
     }
 

@@ -3,6 +3,7 @@
 // the search controls are on the screen ("at NAME X Y"); when the menu opens, where its items are
 // ("item NAME X Y") and its own corner and width ("menuat X Y W"); on F12 each box's text and the drug-name
 // box's input method, then quits.
+#include "app/startup.h"
 #include "browser/frmmain.h"
 #include "data/datamod.h"
 #include "platform/controls/edit.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     frmhtml = new Tfrmhtml();
     frmMain = new TfrmMain();
     frmMain->setObjectName(QStringLiteral("frmMain"));
+    ConnectWindows(frmMain, frmhtml);
     frmMain->FormCreate();
 
     Print(QStringLiteral("framework=") + TInputMethods::Instance().Framework());

@@ -1,6 +1,7 @@
 // The search pane of the browser window on a disc of our own making: the boxes' settings, the
 // search flows through Enter and "确定", the stroke box's check, failures, and the input-method menu
 // against a recording framework.
+#include "app/startup.h"
 #include "browser/catalogue.h"
 #include "browser/frmmain.h"
 #include "data/datamod.h"
@@ -81,7 +82,7 @@ class TestSearch : public QObject {
     TEdit* ym() { return Child<TEdit>("txtym"); }
     QString Caption() { return Child<TLabel>("lblContext")->text(); }
     QString Selected() {
-        const QTreeWidgetItem* node = SelectedNode(frm->TreeView1());
+        const QTreeWidgetItem* node = SelectedNode(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1")));
         return node ? node->text(0) : QString();
     }
     int Chimes() const { return int(facility.Calls.count(QStringLiteral("sound chimes.wav 1"))); }
@@ -132,13 +133,14 @@ private Q_SLOTS:
         boxes.clear();
         onBox = nullptr;
         GLastDrugName.clear();
-        frmhtml->TreeView1()->clear();
+        frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
         if (!DataMod->ADOConn->Connected()) DataMod->ADOConn->Open();
         DataMod->qryYM->Close();
         DataMod->qryYM->SetFiltered(false);
         DataMod->qryYM->SetFilter(QString());
         frm = frmMain = new TfrmMain();
         frm->setObjectName(QStringLiteral("frmMain"));
+        ConnectWindows(frm, frmhtml);
         frm->FormCreate();
         facility.Calls.clear();
         GImeCalls.clear();
@@ -211,21 +213,22 @@ private Q_SLOTS:
         ShowSearchPane();
         // Something narrower first, so that the whole catalogue coming back is seen.
         Search("Astra", "", "");
-        QCOMPARE(TreeShape(frm->TreeView1()), QStringLiteral("根茎类(根类(黄芪))"));
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))),
+                 QStringLiteral("根茎类(根类(黄芪))"));
         GLastDrugName.clear();
         facility.Calls.clear();
         Search(ld, bh, ym);
         QCOMPARE(boxes.size(), 0);
-        QCOMPARE(TreeShape(frm->TreeView1()), tree);
-        QCOMPARE(TreeShape(frmhtml->TreeView1()), tree);
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), tree);
+        QCOMPARE(TreeShape(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), tree);
         // The image view on the first match, its leaf selected, the focus on "下幅".
         QCOMPARE(frm->FMode, QStringLiteral("t"));
-        QVERIFY(!frm->PicShow()->isHidden());
+        QVERIFY(!frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->isHidden());
         QVERIFY(this->ld()->isHidden());
         QCOMPARE(Caption(), caption);
         QCOMPARE(Selected(), caption.section("--", 2));
         QCOMPARE(Chimes(), 1);
-        QTRY_VERIFY(frm->btnNext()->hasFocus());
+        QTRY_VERIFY(frm->findChild<TXP_Button*>(QStringLiteral("btnNext"))->hasFocus());
         // The texts stay in the boxes.
         QCOMPARE(this->ld()->text(), ld);
         QCOMPARE(this->ym()->text(), ym);
@@ -254,7 +257,8 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key(key));
         QCOMPARE(boxes.size(), 0);
         QCOMPARE(DataMod->qryYM->Filter(), QStringLiteral("ld LIKE 'Panax%' and bh = 6"));
-        QCOMPARE(TreeShape(frm->TreeView1()), QStringLiteral("根茎类(茎类(红参))"));
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))),
+                 QStringLiteral("根茎类(茎类(红参))"));
         QCOMPARE(Caption(), QStringLiteral("根茎类--茎类--红参"));
     }
 
@@ -264,7 +268,8 @@ private Q_SLOTS:
         Search("Panax", "", "");
         const QString caption = Caption();
         frm->lblPropertyClick();
-        QCOMPARE(frm->WebBrowser1()->LocationURL().fileName(), QStringLiteral("w1.htm"));
+        QCOMPARE(frm->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))->LocationURL().fileName(),
+                 QStringLiteral("w1.htm"));
         facility.Calls.clear();
         // The Latin name matches at its beginning only: "ginseng" is inside "Panax ginseng".
         Search("ginseng", "", "");
@@ -272,10 +277,12 @@ private Q_SLOTS:
         QCOMPARE(boxes[0].Text, NothingFound);
         QCOMPARE(boxes[0].Caption, QStringLiteral("Kestrova"));
         QCOMPARE(boxes[0].Kind, TMsgKind::Information);
-        QCOMPARE(TreeShape(frm->TreeView1()), QStringLiteral("根茎类(根类(人参) 茎类(红参))"));
-        QCOMPARE(TreeShape(frmhtml->TreeView1()), QStringLiteral("根茎类(根类(人参) 茎类(红参))"));
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))),
+                 QStringLiteral("根茎类(根类(人参) 茎类(红参))"));
+        QCOMPARE(TreeShape(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))),
+                 QStringLiteral("根茎类(根类(人参) 茎类(红参))"));
         QCOMPARE(frm->FMode, QStringLiteral("c"));
-        QVERIFY(frm->PicShow()->isHidden());
+        QVERIFY(frm->findChild<TPicShow*>(QStringLiteral("PicShow"))->isHidden());
         // The filter passing nothing stays in force.
         QCOMPARE(DataMod->qryYM->Filter(), QStringLiteral("ld LIKE 'ginseng%'"));
         QCOMPARE(DataMod->qryYM->RecordCount(), 0);
@@ -284,26 +291,29 @@ private Q_SLOTS:
         frm->btnFirstClick();
         frm->btnNextClick();
         frm->btnLastClick();
-        QTreeWidgetItem* leaf = frm->TreeView1()->topLevelItem(0)->child(1)->child(0);
-        SelectNode(frm->TreeView1(), leaf);
+        QTreeWidgetItem* leaf =
+            frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->topLevelItem(0)->child(1)->child(0);
+        SelectNode(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), leaf);
         frm->TreeView1Click();
         QCOMPARE(Caption(), caption);
         QCOMPARE(Chimes(), 0);
         // A text view has no page name to form: the fallback page.
         frm->lblPropertyClick();
-        QCOMPARE(frm->WebBrowser1()->LocationURL().fileName(), QStringLiteral("sx.htm"));
-        QCOMPARE(frmhtml->WebBrowser1()->LocationURL().fileName(), QStringLiteral("sx.htm"));
+        QCOMPARE(frm->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))->LocationURL().fileName(),
+                 QStringLiteral("sx.htm"));
+        QCOMPARE(frmhtml->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))->LocationURL().fileName(),
+                 QStringLiteral("sx.htm"));
         // Until the next search that finds something.
         Search("", "", "");
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(TreeShape(frm->TreeView1()), WholeCatalogue);
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), WholeCatalogue);
     }
 
     // A stroke text that is not all digits ends the search before the filter is touched.
     void strokeTextNotDigits() {
         ShowSearchPane();
         Search("Panax", "", "");
-        const QString tree = TreeShape(frm->TreeView1());
+        const QString tree = TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1")));
         frm->lblfindClick();
         Type("", "-1", "");
         QTest::keyClick(bh(), Qt::Key_Return);
@@ -311,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(boxes[0].Text, NothingFound);
         QCOMPARE(DataMod->qryYM->Filter(), QStringLiteral("ld LIKE 'Panax%'"));
         QCOMPARE(DataMod->qryYM->RecordCount(), 2);
-        QCOMPARE(TreeShape(frm->TreeView1()), tree);
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), tree);
         QCOMPARE(frm->FMode, QStringLiteral("c"));
     }
 
@@ -359,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(bh()->text(), QStringLiteral("a"));
         QVERIFY(!DataMod->qryYM->Filtered());
         QCOMPARE(DataMod->qryYM->Filter(), QString());
-        QCOMPARE(TreeShape(frm->TreeView1()), WholeCatalogue);
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), WholeCatalogue);
     }
 
     // "确定" takes the focus on the mouse press: the stroke box is emptied first, and the search runs
@@ -374,7 +384,8 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 0);
         QCOMPARE(bh()->text(), QString());
         QCOMPARE(DataMod->qryYM->Filter(), QStringLiteral("ld LIKE 'Panax%'"));
-        QCOMPARE(TreeShape(frm->TreeView1()), QStringLiteral("根茎类(根类(人参) 茎类(红参))"));
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))),
+                 QStringLiteral("根茎类(根类(人参) 茎类(红参))"));
     }
 
     // The data-access layer rejects the expression (here a catalogue whose Latin-name field
@@ -398,7 +409,7 @@ private Q_SLOTS:
         const int count = q->RecordCount();
         q->Last();
         const QString current = q->Fields(2);
-        const QString tree = TreeShape(frm->TreeView1());
+        const QString tree = TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1")));
         Search("Panax", "", "");
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Text, NothingFound);
@@ -406,11 +417,12 @@ private Q_SLOTS:
         QCOMPARE(q->Filter(), filter);
         QCOMPARE(q->RecordCount(), count);
         QCOMPARE(q->Fields(2), current);
-        QCOMPARE(TreeShape(frm->TreeView1()), tree);
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))), tree);
         // The fields it has still search.
         Search("", "12", "");
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(TreeShape(frm->TreeView1()), QStringLiteral("花类(花(O'Brien花)) 果实类(果(山楂))"));
+        QCOMPARE(TreeShape(frm->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))),
+                 QStringLiteral("花类(花(O'Brien花)) 果实类(果(山楂))"));
     }
 
     void menuAtCreation() {

@@ -26,7 +26,7 @@ class TestFrmhtml : public QObject {
         if (!w) qFatal("no control %s", name);
         return w;
     }
-    TWebBrowser* Viewer() { return frmhtml->WebBrowser1(); }
+    TWebBrowser* Viewer() { return frmhtml->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1")); }
     QTreeWidgetItem* Node(QTreeWidget* tree, int index) { return NodesInIndexOrder(tree).at(index); }
     int MarkerLit(const char* bar) { return Child<TImage>(frmMain, bar)->Picture()->Height() - 60; }
 
@@ -107,12 +107,13 @@ private Q_SLOTS:
             chain << w->objectName();
         QCOMPARE(chain, order);
 
-        QTreeWidget* tree = frmhtml->TreeView1();
+        QTreeWidget* tree = frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
         QCOMPARE(tree->font().pixelSize(), 16);
         QCOMPARE(tree->indentation(), 19);
         QCOMPARE(tree->frameShape(), QFrame::NoFrame);
         // The viewer tree was filled with the main tree.
-        QCOMPARE(NodesInIndexOrder(tree).size(), NodesInIndexOrder(frmMain->TreeView1()).size());
+        QCOMPARE(NodesInIndexOrder(tree).size(),
+                 NodesInIndexOrder(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))).size());
 
         // Shown, the banner is drawn unscaled at the top left over the whole banner panel but its last
         // column, and the tree fills its strip and the browser its panel.
@@ -134,55 +135,55 @@ private Q_SLOTS:
     // Right after start-up nothing is selected: a blank page, and the text buttons load nothing
     // though they set the view mode.
     void openBeforeAnyDrug() {
-        QVERIFY(!SelectedNode(frmMain->TreeView1()));
-        frmMain->Centerpanel()->move(37, 15); // not the screen's corner, so the placing shows
+        QVERIFY(!SelectedNode(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))));
+        frmMain->Composition()->move(37, 15); // not the screen's corner, so the placing shows
         QPoint placed, over;
         bool paneHidden = false;
         QString afterSx, afterXz;
         OpenViewer([&] {
             placed = frmhtml->pos();
-            over = frmMain->Centerpanel()->mapToGlobal(QPoint(0, 0));
-            paneHidden = frmMain->panelweb()->isHidden();
-            QVERIFY(!SelectedNode(frmhtml->TreeView1()));
+            over = frmMain->Composition()->mapToGlobal(QPoint(0, 0));
+            paneHidden = frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->isHidden();
+            QVERIFY(!SelectedNode(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))));
             frmhtml->btnsxClick();
             afterSx = frmMain->FMode;
             frmhtml->btnxzClick();
             afterXz = frmMain->FMode;
             QVERIFY(!Viewer()->View());
-            QVERIFY(!frmMain->WebBrowser1()->View());
+            QVERIFY(!frmMain->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))->View());
         });
         QCOMPARE(placed, over);
         QCOMPARE(placed, QPoint(37, 15));
         QVERIFY(paneHidden);
         QCOMPARE(afterSx, QStringLiteral("s"));
         QCOMPARE(afterXz, QStringLiteral("x"));
-        QVERIFY(!frmMain->panelweb()->isHidden());
+        QVERIFY(!frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->isHidden());
         // The browser window's focus, whenever the window system gives it back its activation.
-        QCOMPARE(frmMain->focusWidget(), frmMain->btnNext());
-        frmMain->Centerpanel()->move(0, 0);
+        QCOMPARE(frmMain->focusWidget(), frmMain->findChild<TXP_Button*>(QStringLiteral("btnNext")));
+        frmMain->Composition()->move(0, 0);
     }
 
     // Without the browser window the viewer stays where it was.
     void placingWithoutBrowserWindow() {
-        TfrmMain* saved = frmMain;
-        frmMain = nullptr;
+        frmhtml->SetBrowser(nullptr);
         frmhtml->move(10, 20);
         frmhtml->show();
         QCOMPARE(frmhtml->pos(), QPoint(10, 20));
         frmhtml->hide();
-        frmMain = saved;
+        frmhtml->SetBrowser(frmMain);
     }
 
     void openAfterDrugChosen() {
         frmMain->lblImageClick();
-        ClickNode(frmMain->TreeView1(), 3); // 黄芪
+        ClickNode(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), 3); // 黄芪
         QCOMPARE(GLastDrugName, QStringLiteral("黄芪"));
         QString selected, shown, mainShown;
         OpenViewer([&] {
-            QTreeWidgetItem* node = SelectedNode(frmhtml->TreeView1());
+            QTreeWidgetItem* node =
+                SelectedNode(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1")));
             selected = node ? node->text(0) : QString();
             shown = Shown(Viewer(), d);
-            mainShown = Shown(frmMain->WebBrowser1(), d);
+            mainShown = Shown(frmMain->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1")), d);
         });
         QCOMPARE(selected, QStringLiteral("黄芪"));
         QCOMPARE(shown, QStringLiteral("cy/A1X2W.HTM"));
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QString shownDrug, mainSelected;
         auto record = [&] { panels << Geometry("Paneltvw") << Geometry("Panelweb"); };
         OpenViewer([&] {
-            QTreeWidget* tree = frmhtml->TreeView1();
+            QTreeWidget* tree = frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
             MoveOver(tree->viewport(), QPoint(2, 10));
             record();
             MoveOver(tree->viewport(), QPoint(100, 10)); // wide already: nothing changes
@@ -208,7 +209,9 @@ private Q_SLOTS:
             record();
             shownDrug = GLastDrugName;
             mainSelected =
-                SelectedNode(frmMain->TreeView1()) ? SelectedNode(frmMain->TreeView1())->text(0) : "";
+                SelectedNode(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")))
+                    ? SelectedNode(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")))->text(0)
+                    : "";
         });
         const QRect wideTree(0, 82, 257, 517), widePage(257, 80, 544, 518);
         const QRect narrowTree(0, 82, 4, 517), narrowPage(4, 80, 797, 518);
@@ -216,20 +219,27 @@ private Q_SLOTS:
                                        narrowPage}));
         QCOMPARE(shownDrug, QStringLiteral("红花"));
         QCOMPARE(mainSelected, QStringLiteral("红花"));
-        QCOMPARE(frmhtml->TreeView1()->width(), 4);
+        QCOMPARE(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->width(), 4);
     }
 
     // At either end the record stays and its page is loaded again, in both browsers.
     void firstAndLastReload() {
         QStringList steps;
         auto step = [&](void (Tfrmhtml::*handler)()) {
-            QTRY_VERIFY_WITH_TIMEOUT(!Viewer()->Busy() && !frmMain->WebBrowser1()->Busy(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !Viewer()->Busy() && !frmMain->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))->Busy(),
+                20000);
             (frmhtml->*handler)();
-            const QTreeWidgetItem* node = SelectedNode(frmhtml->TreeView1());
+            const QTreeWidgetItem* node =
+                SelectedNode(frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1")));
             steps << QStringLiteral("%1 %2 %3 %4")
                          .arg(DataMod->qryYM->Fields(2), Shown(Viewer(), d))
-                         .arg(Viewer()->Busy() && frmMain->WebBrowser1()->Busy())
-                         .arg(node ? NodesInIndexOrder(frmhtml->TreeView1()).indexOf(node) : -1);
+                         .arg(Viewer()->Busy() &&
+                              frmMain->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))->Busy())
+                         .arg(node ? NodesInIndexOrder(
+                                         frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1")))
+                                         .indexOf(node)
+                                   : -1);
         };
         OpenViewer([&] {
             step(&Tfrmhtml::btnFirstClick);
@@ -243,7 +253,7 @@ private Q_SLOTS:
 
     // "文字注释" in the viewer, then "返回": the annotation view, its page and its marker.
     void annotationThenReturn() {
-        ClickNode(frmMain->TreeView1(), 3); // 黄芪
+        ClickNode(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), 3); // 黄芪
         QString inViewer;
         OpenViewer([&] {
             frmhtml->btnsxClick();
@@ -252,17 +262,17 @@ private Q_SLOTS:
         });
         QCOMPARE(inViewer, QStringLiteral("Property/a1w2w.htm"));
         QCOMPARE(frmMain->FMode, QStringLiteral("s"));
-        QCOMPARE(Shown(frmMain->WebBrowser1(), d), inViewer);
-        QVERIFY(!frmMain->panelweb()->isHidden());
-        QVERIFY(!frmMain->Paneltvw()->isHidden());
+        QCOMPARE(Shown(frmMain->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1")), d), inViewer);
+        QVERIFY(!frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->isHidden());
+        QVERIFY(!frmMain->findChild<QFrame*>(QStringLiteral("Paneltvw"))->isHidden());
         QCOMPARE(MarkerLit("sImage"), 1);
         QCOMPARE(MarkerLit("xImage"), 2);
     }
 
     // 人参 is the name of two records: mirroring picks the last leaf, the record's own step the first.
     void repeatedDrugName() {
-        QTreeWidget* viewerTree = frmhtml->TreeView1();
-        QTreeWidget* mainTree = frmMain->TreeView1();
+        QTreeWidget* viewerTree = frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+        QTreeWidget* mainTree = frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
         auto index = [](QTreeWidget* t) { return int(NodesInIndexOrder(t).indexOf(SelectedNode(t))); };
         ClickNode(mainTree, 2); // the first 人参
         int onOpening = -1, mainAfterClick = -1, afterFirst = -1, afterTwoNext = -1;

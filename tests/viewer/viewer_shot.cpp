@@ -29,19 +29,22 @@ private Q_SLOTS:
         run.Start(disc.path());
         frmMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
-        QTreeWidgetItem* leaf = NodesInIndexOrder(frmMain->TreeView1()).at(2); // 人参
-        SelectNode(frmMain->TreeView1(), leaf);
+        QTreeWidgetItem* leaf =
+            NodesInIndexOrder(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))).at(2); // 人参
+        SelectNode(frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")), leaf);
         frmMain->TreeView1Click();
 
         QRect viewer, composition;
         QImage shot;
         QTimer::singleShot(0, frmhtml, [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(frmhtml->WebBrowser1()->View() && !frmhtml->WebBrowser1()->Busy(),
-                                     20000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                frmhtml->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))->View() &&
+                    !frmhtml->findChild<TWebBrowser*>(QStringLiteral("WebBrowser1"))->Busy(),
+                20000);
             QTest::qWait(800); // the page and its colour reach the screen
             viewer = frmhtml->frameGeometry();
             composition =
-                QRect(frmMain->Centerpanel()->mapToGlobal(QPoint(0, 0)), frmMain->Centerpanel()->size());
+                QRect(frmMain->Composition()->mapToGlobal(QPoint(0, 0)), frmMain->Composition()->size());
             shot = frmhtml->screen()->grabWindow(0).toImage();
             frmhtml->btnexitClick();
         });

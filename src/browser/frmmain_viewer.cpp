@@ -1,0 +1,32 @@
+// The document viewer, from the browser window's side: opening it, and what it asks of this window.
+#include "browser/catalogue.h"
+#include "browser/frmmain.h"
+#include "ui_frmmain.h"
+
+void TfrmMain::SetViewer(TDocumentViewer* viewer) {
+    FViewer = viewer;
+}
+
+void TfrmMain::OpenDocumentViewer() {
+    // The viewer shows the page now; the text pane comes back with "返回".
+    ui->panelweb->hide();
+    if (!FViewer) return;
+    if (QTreeWidgetItem* node = SelectedNode(ui->TreeView1)) FViewer->MirrorTreeSelection(node->text(0));
+    FViewer->ShowViewer();
+    // Back to this window, as a modal window's closing gives the window under it the keyboard again;
+    // the focus the caller then sets is where keys go.
+    activateWindow();
+}
+
+QWidget* TfrmMain::Composition() const {
+    return ui->Centerpanel;
+}
+
+void TfrmMain::MirrorTreeSelection(const QString& drugName) {
+    MirrorSelection(ui->TreeView1, drugName);
+}
+
+void TfrmMain::ShowTextPane() {
+    ui->panelweb->show();
+    ui->Paneltvw->show();
+}
