@@ -25,6 +25,13 @@ done
 # One run at a time on this machine, whichever tree it comes from: each installs into the system.
 exec 9>/tmp/kestrova-package-test.lock
 flock -w 600 9 || skip "another package test kept the machine's lock for 10 minutes"
+# A run that was killed before its cleanup (a timeout) leaves its mark; its package goes first.
+mark=/tmp/kestrova-package-test.installed
+if [ -f "$mark" ] && dpkg-query -W -f='${Status}' kestrova 2>/dev/null | grep -q "installed"; then
+  echo "     a killed run left its package installed: purging it first"
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y kestrova >/dev/null 2>&1
+fi
+rm -f "$mark"
 if dpkg-query -W -f='${Status}' kestrova 2>/dev/null | grep -q "installed"; then
   skip "a kestrova package is installed on this machine already ($(dpkg-query -W -f='${Version}' kestrova)); the test installs and purges its own and leaves that one alone (dpkg --purge kestrova to let it run)"
 fi
@@ -39,7 +46,7 @@ cleanup() {
   if [ -n "$made_user" ]; then userdel "$user" >/dev/null 2>&1; made_user=""; fi
   if [ -n "$installed" ]; then
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y kestrova >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
-    installed=""
+    installed=""; rm -f "$mark"
     if dpkg -L kestrova >/dev/null 2>&1; then fail "dpkg still lists kestrova after the purge"; fi
     left=$(while read -r f; do [ -e "$f" ] && [ ! -d "$f" ] && echo "$f"; done <"$work/files.txt"
            find /usr/share/kestrova /usr/libexec/kestrova /etc/kestrova /usr/share/doc/kestrova 2>/dev/null)
@@ -69,9 +76,10 @@ if grep -qE '^[EWIP]:' "$work/lintian.log"; then fail "lintian reports tags (lin
 (cd "$(dirname "$deb")" && apt-get install -s "./$(basename "$deb")") >"$work/simulate.log" 2>&1
 others=$(sed -n 's/^Inst \([^ ]*\).*/\1/p' "$work/simulate.log" | grep -vx kestrova | tr '\n' ' ')
 [ -z "$others" ] || skip "installing the package would also install: $others(scripts/install-deps.sh installs them)"
+# From here the cleanup purges, even after an install that failed half-way.
+: >"$mark"; : >"$work/files.txt"; installed=yes
 (cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y "./$(basename "$deb")") \
-  >"$work/install.log" 2>&1 && installed=yes
-[ -n "$installed" ] || { cat "$work/install.log"; fail "apt-get install"; exit 1; }
+  >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt-get install"; exit 1; }
 dpkg -L kestrova | sort >"$work/files.txt"
 echo "ok   apt-get install ./$(basename "$deb"): $(wc -l <"$work/files.txt") paths"
 
