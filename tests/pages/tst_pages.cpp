@@ -69,8 +69,10 @@ private Q_SLOTS:
         frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
         QVERIFY(!Main()->View());
-        for (TWebBrowser* b : {Main(), Viewer()}) {
-            const QImage shot = b->grab().toImage();
+        // As drawn in its panel, whose own colour is grey.
+        for (QWidget* panel :
+             {static_cast<QWidget*>(frmMain->panelweb()), static_cast<QWidget*>(frmhtml->Panelweb())}) {
+            const QImage shot = panel->grab().toImage();
             QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
         }
         frmMain->findChild<QFrame*>(QStringLiteral("panelweb"))->hide();
