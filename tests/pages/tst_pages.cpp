@@ -70,8 +70,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
         QVERIFY(!Main()->View());
         // As drawn in its panel, whose own colour is grey.
-        for (QWidget* panel :
-             {static_cast<QWidget*>(frmMain->panelweb()), static_cast<QWidget*>(frmhtml->Panelweb())}) {
+        for (QWidget* panel : {frmMain->findChild<QFrame*>(QStringLiteral("panelweb")),
+                               frmhtml->findChild<QFrame*>(QStringLiteral("Panelweb"))}) {
             const QImage shot = panel->grab().toImage();
             QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
         }
