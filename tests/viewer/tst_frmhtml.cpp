@@ -1,7 +1,7 @@
 // The document viewer on a disc of our own, opened from the browser window's "鉴别要点" as a reader
 // opens it: its layout, its placing over the composition, the text buttons, article navigation, the
 // collapsing tree strip, "返回", and drug names that occur twice.
-#include "../pages/textdisc.h"
+#include "../browser/textdisc.h"
 #include "browser/catalogue.h"
 #include "platform/controls/xpbutton.h"
 #include "platform/graphics/image.h"

@@ -2,7 +2,7 @@
 // opened from "鉴别要点" over it, its page loaded. Saves a screenshot of the whole screen for a person
 // to look at, and checks that the viewer lies over the composition.
 //   viewer_shot SCREENSHOT.png
-#include "../pages/textdisc.h"
+#include "../browser/textdisc.h"
 #include "browser/catalogue.h"
 #include "platform/controls/fonts.h"
 #include "platform/web/webengine.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The browser window's search boxes and input-method menu under a real input-method framework, on
-# Xvfb and a private session bus (set up as tests/ime/run_ime.sh does): the menu lists the
+# Xvfb and a private session bus (set up as tests/platform/ime/run_ime.sh does): the menu lists the
 # framework's input methods, the Latin-name and stroke boxes take Latin input, and the name box,
 # given pinyin through the menu, composes 你好 from "nihao" and a space.
 #   run_search_ime.sh ibus|fcitx5 PROBE WORKDIR
@@ -18,7 +18,7 @@ done
 . "$(dirname "$0")/../../scripts/xvfb.sh"
 xvfb_start 800x600 || exit 1
 
-exec dbus-run-session -- bash -s "$fw" "$probe" "$work" "$xvfb" "$(dirname "$(realpath "$0")")/../ime/frameworks.sh" <<'INNER'
+exec dbus-run-session -- bash -s "$fw" "$probe" "$work" "$xvfb" "$(dirname "$(realpath "$0")")/../platform/ime/frameworks.sh" <<'INNER'
 fw=$1 probe=$2 work=$3 xvfb=$4 frameworks=$5
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; }

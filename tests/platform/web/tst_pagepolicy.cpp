@@ -128,7 +128,7 @@ private Q_SLOTS:
     void scriptsReachNothing() {
         const QString tcpAt = QStringLiteral("127.0.0.1:%1").arg(tcp.serverPort());
         const QString udpPort = QString::number(udp.localPort());
-        QFile source(QStringLiteral(KESTROVA_SOURCE_DIR "/tests/web/hostile/exfil.htm"));
+        QFile source(QStringLiteral(KESTROVA_SOURCE_DIR "/tests/platform/web/hostile/exfil.htm"));
         QVERIFY(source.open(QIODevice::ReadOnly));
         QString page = QString::fromUtf8(source.readAll());
         page.replace("@OUTSIDE@", QUrl::fromLocalFile(outside + "/secret.txt").toString());

@@ -10,7 +10,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$w
 unset QT_QPA_PLATFORM
 command -v "${fw%5}${fw#fcitx}" >/dev/null 2>&1 || command -v "$([ "$fw" = ibus ] && echo ibus-daemon || echo fcitx5)" >/dev/null || { echo "SKIP: $fw not installed"; exit 77; }
 
-. "$(dirname "$0")/../../scripts/xvfb.sh"
+. "$(dirname "$0")/../../../scripts/xvfb.sh"
 xvfb_start 800x600 || exit 1
 
 # Everything below runs inside one private session bus.

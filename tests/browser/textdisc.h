@@ -1,7 +1,7 @@
 #pragma once
 // A disc of our own making for the text pages and the document viewer: a catalogue, the window
 // pictures, and GBK pages with and without a charset declaration, a page of two frames and the two
-// fallback pages. Shared by tests/pages and tests/viewer.
+// fallback pages. Shared by the browser window's and the viewer's tests.
 #include "app/application.h"
 #include "app/startup.h"
 #include "browser/frmmain.h"
