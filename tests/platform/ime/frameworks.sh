@@ -1,4 +1,10 @@
-# Sourced by the input-method runs, inside their private session bus:
+# Sourced by the input-method runs (tests/platform/ime, tests/browser). Outside the session bus:
+#   ime_prepare ibus|fcitx5 WORKDIR   private HOME and XDG folders under WORKDIR and an Xvfb of its
+#                                     own ($xvfb); exits 77 (skipped) when the framework or a tool is
+#                                     missing
+# inside the private session bus (the run's own, from dbus-run-session):
+#   ime_session ibus|fcitx5 WORKDIR   the bus told of the display and folders, the framework started,
+#                                     and everything the run starts (`pids`) and the Xvfb stopped at exit
 #   start_framework ibus|fcitx5 LOGFILE
 # starts the framework in the background (its pid appended to the caller's `pids`, so that only our
 # own daemon is stopped afterwards; daemonizing would also need a /dev/null that is a device), waits
@@ -56,4 +62,25 @@ P
     pinyin="Pinyin"
   fi
   export pinyin setup
+}
+
+ime_prepare() {
+  local fw=$1 work=$2 tool
+  rm -rf "$work"; mkdir -p "$work/home/.config" "$work/run"; chmod 700 "$work/run"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+         XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" GSETTINGS_BACKEND=memory
+  unset QT_QPA_PLATFORM
+  for tool in "$([ "$fw" = ibus ] && echo ibus-daemon || echo fcitx5)" Xvfb xdotool xdpyinfo dbus-run-session; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed"; exit 77; }
+  done
+  . "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/xvfb.sh"
+  xvfb_start 800x600 || exit 1
+}
+
+ime_session() {
+  local fw=$1 work=$2
+  pids=()
+  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null' EXIT
+  dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR GSETTINGS_BACKEND >/dev/null 2>&1
+  start_framework "$fw" "$work/framework.log"
 }

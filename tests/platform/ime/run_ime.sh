@@ -4,25 +4,15 @@
 #   run_ime.sh ibus|fcitx5 PROBE WORKDIR
 set -u
 fw=$1 probe=$2 work=$3
-rm -rf "$work"; mkdir -p "$work/home/.config" "$work/run"; chmod 700 "$work/run"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
-       XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" GSETTINGS_BACKEND=memory
-unset QT_QPA_PLATFORM
-command -v "${fw%5}${fw#fcitx}" >/dev/null 2>&1 || command -v "$([ "$fw" = ibus ] && echo ibus-daemon || echo fcitx5)" >/dev/null || { echo "SKIP: $fw not installed"; exit 77; }
-
-. "$(dirname "$0")/../../../scripts/xvfb.sh"
-xvfb_start 800x600 || exit 1
+frameworks="$(dirname "$(realpath "$0")")/frameworks.sh"
+. "$frameworks"
+ime_prepare "$fw" "$work"
 
 # Everything below runs inside one private session bus.
-exec dbus-run-session -- bash -s "$fw" "$probe" "$work" "$xvfb" "$(dirname "$(realpath "$0")")/../ime/frameworks.sh" <<'INNER'
-fw=$1 probe=$2 work=$3 xvfb=$4 frameworks=$5
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; }
-trap cleanup EXIT
-dbus-update-activation-environment DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR GSETTINGS_BACKEND >/dev/null 2>&1
-
-. "$frameworks"
-start_framework "$fw" "$work/framework.log"
+exec dbus-run-session -- bash -s "$fw" "$probe" "$work" "$xvfb" "$frameworks" <<'INNER'
+fw=$1 probe=$2 work=$3 xvfb=$4
+. "$5"
+ime_session "$fw" "$work"
 
 "$probe" "$pinyin" > "$work/out.txt" 2>"$work/err.txt" &
 ppid=$!; pids+=($ppid)
