@@ -120,15 +120,19 @@ void TWebBrowser::EnsureView() {
 
 void TWebBrowser::PlaceViewInTabOrder() {
     QWidget* page = FView ? FView->focusProxy() : nullptr;
-    if (!page) return;
+    // When a renderer ends, the engine replaces the page's widget: only a present one is placed.
+    if (!page || !FView->children().contains(page)) return;
     if (nextInFocusChain() != FView) QWidget::setTabOrder(this, FView);
     if (FView->nextInFocusChain() != page) QWidget::setTabOrder(FView, page);
     // Tab and Shift+Tab then pass through the page as through one control.
     setFocusProxy(FView);
+    FTabPlaced = true;
 }
 
 bool TWebBrowser::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FView && event->type() == QEvent::ChildAdded)
+    // Placed once: the widget the engine puts in place of a dead renderer's is left where it goes
+    // (reordering the chain then met a widget already destroyed).
+    if (watched == FView && event->type() == QEvent::ChildAdded && !FTabPlaced)
         QTimer::singleShot(0, this, [this] { PlaceViewInTabOrder(); });
     return QWidget::eventFilter(watched, event);
 }

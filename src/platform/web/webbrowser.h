@@ -65,6 +65,7 @@ private:
     QWebEngineView* FView = nullptr;
     QWebEnginePage* FPage = nullptr;
     TRendererWatchdog* FWatchdog = nullptr;
+    bool FTabPlaced = false;
     TWebDocument FDocument{this};
     QUrl FTarget;
     bool FBusy = false;
