@@ -119,6 +119,8 @@ private:
     void FitPicture();
     // Reloads the page of a text view.
     void RefreshTextPage();
+    // The record the cursor was stepped to, shown in the tree and the current view.
+    void ShowSteppedRecord();
     // The page a text view shows for the current record; empty in the other views.
     QString TextPagePath() const;
     void RunSearch();

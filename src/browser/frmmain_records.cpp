@@ -47,27 +47,25 @@ void TfrmMain::RefreshTextPage() {
 void TfrmMain::btnFirstClick() {
     TADOQuery* q = DataMod->qryYM;
     if (q->RecordCount() > 0) q->First();
-    SelectCurrentDrugNode();
-    if (FMode == ModePicture)
-        ShowCurrentRecord();
-    else
-        RefreshTextPage();
+    ShowSteppedRecord();
     ui->btnNext->setFocus();
 }
 
 void TfrmMain::btnPreviousClick() {
     TADOQuery* q = DataMod->qryYM;
     if (q->RecordCount() > 0 && !q->Bof()) q->Prior();
-    SelectCurrentDrugNode();
-    if (FMode == ModePicture)
-        ShowCurrentRecord();
-    else
-        RefreshTextPage();
+    ShowSteppedRecord();
 }
 
 void TfrmMain::btnNextClick() {
     TADOQuery* q = DataMod->qryYM;
     if (q->RecordCount() > 0 && !q->Eof()) q->Next();
+    ShowSteppedRecord();
+}
+
+// After a step the tree follows the cursor, then the view shows the record: the picture view its
+// photograph, a text view its page.
+void TfrmMain::ShowSteppedRecord() {
     SelectCurrentDrugNode();
     if (FMode == ModePicture)
         ShowCurrentRecord();
@@ -78,11 +76,7 @@ void TfrmMain::btnNextClick() {
 void TfrmMain::btnLastClick() {
     TADOQuery* q = DataMod->qryYM;
     if (q->RecordCount() > 0) q->Last();
-    SelectCurrentDrugNode();
-    if (FMode == ModePicture)
-        ShowCurrentRecord();
-    else
-        RefreshTextPage();
+    ShowSteppedRecord();
 }
 
 void TfrmMain::ShowCurrentRecord() {
