@@ -121,18 +121,17 @@ if command -v systemd-analyze >/dev/null; then
   systemctl is-enabled kestrova-kiosk@$user.service >/dev/null 2>&1 && fail "the package enabled the kiosk unit"
 fi
 
-# The entries and the session at once, each on a display of its own.
+# The kiosk session beside the three entries, which run one after another, each on a display of
+# its own.
 mkdir -p "$work/copy" "$work/empty"
 cp -a /usr/share/kestrova/disc "$work/copy/disc"
-"$here/desktop-entry.sh" "$app" "$work/menu" >"$work/menu.log" 2>&1 & p1=$!
-"$here/desktop-entry.sh" "$opener" "$work/folder" "$work/copy/disc" >"$work/folder.log" 2>&1 & p2=$!
-EXPECT=refused "$here/desktop-entry.sh" "$opener" "$work/refused" "$work/empty" >"$work/refused.log" 2>&1 & p3=$!
-"$here/kiosk.sh" "$session" "$user" "$work/kiosk" >"$work/kiosk.log" 2>&1 & p4=$!
-for run in menu:$p1 folder:$p2 refused:$p3 kiosk:$p4; do
-  wait "${run#*:}"; rc=$?
-  echo "--- ${run%%:*} ($work/${run%%:*}.log)"; sed 's/^/  /' "$work/${run%%:*}.log"
-  [ $rc -eq 0 ] || fail "the ${run%%:*} run"
-done
+"$here/kiosk.sh" "$session" "$user" "$work/kiosk" >"$work/kiosk.log" 2>&1 & kiosk=$!
+report() { echo "--- $1 ($work/$1.log)"; sed 's/^/  /' "$work/$1.log"; [ "$2" -eq 0 ] || fail "the $1 run"; }
+"$here/desktop-entry.sh" "$app" "$work/menu" >"$work/menu.log" 2>&1; report menu $?
+"$here/desktop-entry.sh" "$opener" "$work/folder" "$work/copy/disc" >"$work/folder.log" 2>&1; report folder $?
+EXPECT=refused "$here/desktop-entry.sh" "$opener" "$work/refused" "$work/empty" >"$work/refused.log" 2>&1
+report refused $?
+wait $kiosk; report kiosk $?
 
 cleanup
 echo "$fails failure(s)"
