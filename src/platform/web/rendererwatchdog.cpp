@@ -6,11 +6,6 @@
 #include <sys/types.h>
 #include <utility>
 
-namespace {
-// An answer this recent lets a load go ahead at once; the question goes out each second.
-constexpr int FreshMs = 1500;
-} // namespace
-
 TRendererWatchdog::TRendererWatchdog(QWebEnginePage* page) : QObject(page), FPage(page) {
     FTimer.setInterval(1000);
     connect(&FTimer, &QTimer::timeout, this, &TRendererWatchdog::Tick);
@@ -35,7 +30,6 @@ TRendererWatchdog::TRendererWatchdog(QWebEnginePage* page) : QObject(page), FPag
         FLoading = false;
         FWaiting = false;
         ++FGeneration;
-        FLastAnswer.start();
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &TRendererWatchdog::Terminated);
 }
@@ -44,12 +38,12 @@ void TRendererWatchdog::BeforeLoad(std::function<void()> load) {
     FLastLoad = load;
     FRetried = false;
     FPendingLoad = std::move(load);
-    if (FPage->renderProcessPid() <= 0 ||
-        (!FWaiting && FLastAnswer.isValid() && FLastAnswer.elapsed() < FreshMs)) {
+    // A renderer that answered its last question loads at once; one that starts to spin after it is
+    // ended by the hang limit, and the load made again.
+    if (FPage->renderProcessPid() <= 0 || !FWaiting) {
         RunPending();
         return;
     }
-    if (!FWaiting) Ask();
     if (!FDeadline.isActive() && !FFallback.isActive())
         FDeadline.start(int(qMax<qint64>(0, NavigateLimitMs - FAsked.elapsed())));
 }
@@ -84,7 +78,6 @@ void TRendererWatchdog::Ask() {
 void TRendererWatchdog::Answered(int generation) {
     if (generation != FGeneration) return;
     FWaiting = false;
-    FLastAnswer.start();
     RunPending();
 }
 
@@ -103,7 +96,6 @@ void TRendererWatchdog::End() {
 void TRendererWatchdog::Terminated() {
     FWaiting = false;
     ++FGeneration;
-    FLastAnswer.invalidate();
     const bool wasLoading = std::exchange(FLoading, false);
     if (!FPendingLoad && wasLoading && FLastLoad && !FRetried) {
         FRetried = true;

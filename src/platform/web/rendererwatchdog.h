@@ -2,9 +2,10 @@
 // Keeps a page's renderer answering. A script that never returns holds its renderer's main thread,
 // and every later page sent there would stay unpainted; a renderer that dies leaves the pane empty.
 // The watchdog asks the renderer a trivial question in the program's own script world each second.
-// One that has not answered for HangLimit is ended; a new page waits for an answer (at once when the
-// renderer answered lately) and ends a renderer that gives none within NavigateLimit, so that the page
-// loads in a fresh one. A load that was under way when its renderer ended is made once more.
+// One that has not answered for HangLimit is ended. A new page goes ahead at once when the last
+// question was answered; otherwise it waits for the answer and ends a renderer that gives none within
+// NavigateLimit of the question, so that the page loads in a fresh one. A load that was under way when
+// its renderer ended is made once more.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -15,7 +16,7 @@ class TRendererWatchdog : public QObject {
     Q_OBJECT
 public:
     static constexpr int HangLimitMs = 10000;
-    static constexpr int NavigateLimitMs = 1500;
+    static constexpr int NavigateLimitMs = 2500;
 
     explicit TRendererWatchdog(QWebEnginePage* page);
 
@@ -43,7 +44,6 @@ private:
     QWebEnginePage* FPage;
     QTimer FTimer;
     QElapsedTimer FAsked;
-    QElapsedTimer FLastAnswer;
     bool FWaiting = false;
     int FGeneration = 0;
     qint64 FAskedPid = 0;
