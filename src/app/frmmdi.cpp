@@ -3,6 +3,7 @@
 #include "platform/controls/colors.h"
 #include "platform/controls/messagebox.h"
 #include "platform/controls/stage.h"
+#include "platform/web/webhost.h"
 #include "ui_frmmdi.h"
 
 Tfrmmdi* frmmdi = nullptr;
@@ -14,6 +15,8 @@ Tfrmmdi::Tfrmmdi(QWidget* parent) : QMainWindow(parent), ui(new Ui::Tfrmmdi) {
     // Only the frame's client area is painted: the screens shown over it inherit nothing from it.
     ui->mdiArea->setBackground(colors::clBtnText);
     SetStage(this);
+    // The browser window and the document viewer hold web views.
+    PrepareWebViewHost(this);
 }
 
 Tfrmmdi::~Tfrmmdi() {

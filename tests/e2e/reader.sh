@@ -77,8 +77,11 @@ if ! is_pending search; then
   differs "Latin prefix: the tree holds the match only" whole found-latin 60 100 240 370
   search "" 5 ""; shot found-strokes
   differs "stroke count: another match" found-latin found-strokes 390 120 290 240
-  search "" "" "黄"; shot found-name
-  differs "name prefix: more matches" found-strokes found-name 60 100 240 370
+  # Nested weston reads the X keymap once, so xdotool cannot type characters outside it there.
+  if [[ ${E2E_DESKTOP:-bare} != weston-* ]]; then
+    search "" "" "黄"; shot found-name
+    differs "name prefix: more matches" found-strokes found-name 60 100 240 370
+  fi
   search zzz "" ""
   if [ "$(box_count)" -ge 1 ]; then echo "ok   nothing found: the message box"; else
     echo "FAIL nothing found: no message box"; fails=$((fails + 1)); fi
@@ -86,7 +89,7 @@ if ! is_pending search; then
   xdotool key Return; sleep 1
   [ "$(box_count)" -eq 0 ] && echo "ok   Enter dismisses it" || { echo "FAIL the box stays"; fails=$((fails + 1)); }
   search "" "" ""; shot all
-  differs "all boxes empty: the whole catalogue again" found-name all 60 100 240 370
+  differs "all boxes empty: the whole catalogue again" found-latin all 60 100 240 370
 fi
 
 # 退出: the credits, whose lines scroll up into the picture.

@@ -6,12 +6,56 @@
 #   click X Y / move X Y                   at composition coordinates
 # Exit checks: session_finish [SECONDS [CODE]] checks the exit code (0 unless CODE) and that nothing
 # was written.
+# Where the program runs, by E2E_DESKTOP: "bare" (the X server alone, the default), "openbox" (a window
+# manager on it), "weston-desktop" or "weston-kiosk" (weston nested in the X server through its x11
+# backend, so xdotool input and screenshots reach it; E2E_CLIENT=wayland runs the program as a native
+# Wayland client, x11 through XWayland). E2E_SCALE=2 runs it under QT_SCALE_FACTOR 2 on a screen twice
+# as large; coordinates stay those of the 800 x 600 composition.
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
-# The composition is 800 x 600 centred on a 1024 x 768 screen: left 112, top 84.
-ox=112 oy=84
+# The composition is 800 x 600 centred in the work area of a 1024 x 768 screen: left 112, top 84;
+# below weston's 32-pixel panel the work area is 736 high, so top 32 + 68.
+scale=${E2E_SCALE:-1}
+ox=$((112 * scale)) oy=$((84 * scale))
+case ${E2E_DESKTOP:-bare} in weston-desktop) oy=100 ;; esac
 fails=0
+
+# Starts E2E_DESKTOP on the X server and sets client_env, the environment that puts the program on it.
+desktop_start() {
+  client_env=(-u WAYLAND_DISPLAY)
+  case ${E2E_DESKTOP:-bare} in
+    bare) ;;
+    openbox)
+      mkdir -p "$work/wm"
+      HOME="$work/wm" XDG_CACHE_HOME="$work/wm" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+      desktop=$!
+      for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done ;;
+    weston-desktop|weston-kiosk)
+      mkdir -p "$work/wayland"; chmod 700 "$work/wayland"
+      printf '[core]\nidle-time=0\n[shell]\nlocking=false\n' >"$work/weston.ini"
+      local xw=; [ "${E2E_CLIENT:-wayland}" = x11 ] && xw=--xwayland
+      HOME="$work/wayland" XDG_CACHE_HOME="$work/wayland/cache" XDG_RUNTIME_DIR="$work/wayland" weston --backend=x11-backend.so --shell="${E2E_DESKTOP#weston-}-shell.so" \
+        --width=1024 --height=768 --socket=kestrova --config="$work/weston.ini" $xw >"$work/weston.log" 2>&1 &
+      desktop=$!
+      for _ in $(seq 100); do [ -S "$work/wayland/kestrova" ] && break; sleep 0.1; done
+      if [ -n "$xw" ]; then
+        local n=
+        for _ in $(seq 100); do
+          n=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log"); [ -n "$n" ] && break; sleep 0.1
+        done
+        client_display=$n
+        client_env=(-u WAYLAND_DISPLAY DISPLAY="$n" QT_QPA_PLATFORM=xcb)
+      else
+        client_env=(-u DISPLAY WAYLAND_DISPLAY="$work/wayland/kestrova" QT_QPA_PLATFORM=wayland)
+      fi
+      # The panel and the background are drawn once the shell's client is up. The pointer's first
+      # motion into weston's window only makes it enter there.
+      sleep 2; xdotool mousemove 1000 740 sleep 0.2 mousemove 1010 750 ;;
+    *) echo "unknown desktop ${E2E_DESKTOP}"; exit 2 ;;
+  esac
+  [ "$scale" = 1 ] || client_env+=(QT_SCALE_FACTOR="$scale")
+}
 
 session_start() {
   prog=$1 disc=$2 work=$3
@@ -22,8 +66,9 @@ session_start() {
          XDG_RUNTIME_DIR="$work/tmp" TMPDIR="$work/tmp"
   unset QT_QPA_PLATFORM
   export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging"
-  xvfb_start 1024x768 "$work/xvfb.log"
+  xvfb_start $((1024 * scale))x$((768 * scale)) "$work/xvfb.log"
   trap 'kill $xvfb 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
+  desktop_start
   # With E2E_SOUND=1 a sound server with a null sink stands in for a desktop's sound device; it keeps
   # its own files outside the program's folders.
   if [ "${E2E_SOUND:-0}" = 1 ]; then
@@ -37,11 +82,11 @@ session_start() {
     # As on a desktop, the client finds the server's cookie (libpulse would otherwise make one in HOME).
     export PULSE_SERVER="unix:$work/pulse/native" PULSE_COOKIE="$work/pulse/pulse/cookie"
   fi
-  trap 'kill $xvfb ${pulse:-} 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
+  trap 'kill $xvfb ${pulse:-} ${desktop:-} 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
   before=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
   # A desktop session has a session bus; without one libdbus would autolaunch one into HOME.
   # E2E_CWD: where the program is started, when that is not the disc (a launcher given the disc).
-  (cd "${E2E_CWD:-$disc}" && exec dbus-run-session -- "$prog" ${E2E_ARGS:-} >"$work/stdout.log" 2>"$work/stderr.log") &
+  (cd "${E2E_CWD:-$disc}" && exec env "${client_env[@]}" dbus-run-session -- "$prog" ${E2E_ARGS:-} >"$work/stdout.log" 2>"$work/stderr.log") &
   pid=$!
   t0=$(date +%s)
 }
@@ -50,12 +95,21 @@ shot() { import -window root "$work/shots/$1.png" 2>/dev/null; }
 
 colour() {
   local w=${4:-1} h=${5:-1}
-  convert "$work/shots/$1.png" -crop "${w}x${h}+$((ox + $2))+$((oy + $3))" +repage -scale '1x1!' \
+  convert "$work/shots/$1.png" -crop "$((w * scale))x$((h * scale))+$((ox + $2 * scale))+$((oy + $3 * scale))" +repage -scale '1x1!' \
     -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
 }
 
-click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; }
-move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
+# Weston draws the pointer into its output, so after a click it goes where no check looks; it may
+# drop a motion that comes after a long rest, so the pointer gets there in two steps.
+click() {
+  if [[ ${E2E_DESKTOP:-bare} == weston-* ]]; then
+    xdotool mousemove $((ox + $1 * scale + 1)) $((oy + $2 * scale)) sleep 0.1 \
+      mousemove $((ox + $1 * scale)) $((oy + $2 * scale)) click 1 mousemove 1010 750
+  else
+    xdotool mousemove $((ox + $1 * scale)) $((oy + $2 * scale)) click 1
+  fi
+}
+move() { xdotool mousemove $((ox + $1 * scale)) $((oy + $2 * scale)); }
 
 # check WHAT NAME X Y W H R G B TOL: the region's mean colour within TOL of R G B on every channel.
 check() {
@@ -120,12 +174,21 @@ await() {
 
 # A message box is a visible top-level window with a title that is not full-screen: the program's
 # own boxes are captioned Kestrova, the media service's its own.
+# A native Wayland client's windows are not on any X server: there a box is found on the screen, as
+# an area of the dialogs' own grey (the art has none of it).
 box_count() {
   local n=0 w g
-  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-    g=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  if [[ ${E2E_DESKTOP:-bare}:${E2E_CLIENT:-wayland} == weston-*:wayland ]]; then
+    import -window root "$work/box-probe.png" 2>/dev/null
+    g=$(convert "$work/box-probe.png" -fill black +opaque '#efefef' -fill white -opaque '#efefef' \
+        -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
+    [ "${g:-0}" -gt 4000 ] && n=1
+    echo $n; return
+  fi
+  for w in $(DISPLAY=${client_display:-$DISPLAY} xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    g=$(DISPLAY=${client_display:-$DISPLAY} xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
     set -- $g
-    [ -n "${1:-}" ] && [ "$1" -ge 100 ] && [ "$1" -lt 1024 ] && n=$((n + 1))
+    [ -n "${1:-}" ] && [ "$1" -ge 100 ] && [ "$1" -lt $((1024 * scale)) ] && n=$((n + 1))
   done
   echo $n
 }

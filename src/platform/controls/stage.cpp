@@ -31,6 +31,11 @@ protected:
         }
         if (event->type() == QEvent::Resize) {
             auto* stage = static_cast<QWidget*>(watched);
+            const QScreen* s = stage->screen();
+            if (s && stage->property("StageFullScreenWhenWhole").toBool() && stage->isMaximized() &&
+                !stage->isFullScreen() && stage->size() == s->geometry().size())
+                stage->setWindowState(Qt::WindowFullScreen);
+
             for (QWidget* child : stage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 auto* form = qobject_cast<TForm*>(child);
                 if ((form && form->AlignClient()) || child->property("StageLayer").toBool())
@@ -82,8 +87,10 @@ void SetStage(QWidget* window) {
         }
     }
     GStage = window;
-    if (window && !window->findChild<TStageWatcher*>(QString(), Qt::FindDirectChildrenOnly))
+    if (window && !window->property("StageWatched").toBool()) {
+        window->setProperty("StageWatched", true);
         new TStageWatcher(window);
+    }
 }
 
 QWidget* Stage() {
@@ -98,16 +105,32 @@ bool WindowsManaged() {
 
 void ShowStageFilled(QWidget* window) {
     QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    // The first size is the work area's either way, so nothing is laid out twice at start-up.
     if (s) window->setGeometry(s->availableGeometry());
-    if (WindowsManaged()) {
-        // The window manager or compositor keeps a maximised window on the work area.
-        window->showMaximized();
+    if (!WindowsManaged()) {
+        window->show();
+        if (!s) return;
+        // Nobody else would follow a new work area or resolution.
+        QObject::connect(s, &QScreen::availableGeometryChanged, window,
+                         [window, s] { window->setGeometry(s->availableGeometry()); });
         return;
     }
-    window->show();
-    if (!s) return;
-    // Nobody else would follow a new work area or resolution.
-    QObject::connect(s, &QScreen::availableGeometryChanged, window,
-                     [window, s] { window->setGeometry(s->availableGeometry()); });
+    // The window manager or compositor keeps a maximised window on the work area.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // On X a work area that is the whole screen is filled full-screen instead: some window
+        // managers (XWayland's in a kiosk compositor) shift a maximised borderless window by the
+        // frame they would have drawn. Only the window manager knows the work area (XWayland's
+        // publishes none), so the stage starts smaller and looks at the size it is given.
+        window->setProperty("StageFullScreenWhenWhole", true);
+        if (s) {
+            const QRect area = s->availableGeometry();
+            window->setGeometry(
+                QRect(area.topLeft(), area.size() / 2).translated(area.width() / 4, area.height() / 4));
+            // A panel that comes later brings the maximised state back.
+            QObject::connect(s, &QScreen::availableGeometryChanged, window, [window, s] {
+                if (window->isFullScreen() && s->availableGeometry() != s->geometry())
+                    window->setWindowState(Qt::WindowMaximized);
+            });
+        }
+    }
+    window->showMaximized();
 }

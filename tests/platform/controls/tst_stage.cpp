@@ -61,6 +61,8 @@ class TestStage : public QObject {
 private Q_SLOTS:
     void init() {
         stage = std::make_unique<QWidget>();
+        // A stage has controls of its own (the backdrop's client area).
+        new QWidget(stage.get());
         SetStage(stage.get());
         stage->setGeometry(0, 0, 1024, 740);
         stage->show();

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The program as the one client of a wlroots kiosk compositor (cage, headless backend), a native
+# Wayland client as an unprivileged user (cage refuses root; run as root, the test becomes nobody):
+# the intro and the preface follow one another on the screen (screenshots with grim). A headless
+# cage takes no injected input, so the run ends by closing the program, and cage with it.
+#   cage.sh PROGRAM DISC WORKDIR
+set -u
+prog=$1 disc=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/session.sh"
+# The headless output is 1280 x 720: the composition at left 240, top 60.
+ox=240 oy=60
+
+rm -rf "$work"; mkdir -p "$work/home" "$work/tmp" "$work/shots"
+chmod 700 "$work/tmp"
+as=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R nobody:nogroup "$work"
+  as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+env=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/tmp" TMPDIR="$work/tmp"
+     XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+     XDG_DATA_HOME="$work/home/.local/share" XDG_STATE_HOME="$work/home/.local/state"
+     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
+     QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging")
+before=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
+(cd "$disc" && exec "${as[@]}" "${env[@]}" cage -- env QT_QPA_PLATFORM=wayland \
+   dbus-run-session -- "$prog" >"$work/stdout.log" 2>"$work/stderr.log") &
+cage=$!
+trap 'kill $cage 2>/dev/null' EXIT
+
+shot() {
+  local s; s=$(ls "$work/tmp" 2>/dev/null | grep -m1 '^wayland-[0-9]*$')
+  [ -n "$s" ] && "${as[@]}" "${env[@]}" WAYLAND_DISPLAY="$s" grim "$work/shots/$1.png" 2>/dev/null
+}
+running() { kill -0 $cage 2>/dev/null; }
+
+# The first screenshot once cage is up and the program's window is on its output.
+for _ in $(seq 120); do shot first && break; running || break; sleep 0.5; done
+[ -e "$work/shots/first.png" ] || { echo "FAIL no screenshot from cage"; exit 1; }
+await "intro shows its sunset" intro 500 150 40 40 224 163 135 40 60
+await "the preface follows on its crimson background" preface 390 580 10 10 212 1 92 20 60
+
+# Closing: the program ends, and the kiosk compositor with its one client.
+bus=$(pgrep -P $cage | head -1)
+app=$([ -n "$bus" ] && pgrep -x kestrova -P "$bus" | head -1)
+if [ -n "$app" ]; then kill -TERM "$app"; else echo "FAIL the program is not running"; fails=$((fails + 1)); fi
+for _ in $(seq 40); do running || break; sleep 0.5; done
+if running; then echo "FAIL cage still running after the program closed"; fails=$((fails + 1)); else echo "ok   closed: the program and cage have ended"; fi
+
+left=$(cd "$work/home" && find . -mindepth 1 | head -20)
+[ -z "$left" ] || { echo "FAIL: files left behind:"; echo "$left"; fails=$((fails + 1)); }
+after=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
+[ "$before" = "$after" ] || { echo "FAIL: the disc folder changed"; fails=$((fails + 1)); }
+echo "$fails failure(s)"
+[ $fails -eq 0 ]
