@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/frmmdi.h"
+#include "app/warmup.h"
 #include "browser/frmmain.h"
 #include "data/datamod.h"
 #include "platform/controls/messagebox.h"
@@ -87,7 +88,10 @@ int RunKestrova() {
     CreateForm(frmEnd, QStringLiteral("frmEnd"));
     CreateForm(frmMain, QStringLiteral("frmMain"), [] { ConnectWindows(frmMain, frmhtml); });
 
+    WarmUpAfterFirstFrame(frmFirst, frmmdi);
     ShowScreen(frmFirst, QStringLiteral("frmFirst"));
+    // An intro without a transition put no frame on the screen: the engine starts now.
+    WarmUpNow(frmmdi);
     ShowScreen(frmSplash, QStringLiteral("frmSplash"));
     ShowScreen(frmMain, QStringLiteral("frmMain"));
     ShowScreen(frmEnd, QStringLiteral("frmEnd"));

@@ -23,8 +23,6 @@
 #include <QStringEncoder>
 #include <QTest>
 #include <QTreeWidget>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace textdisc {
 
@@ -99,7 +97,7 @@ inline QString Evaluate(TWebBrowser* b, const QString& js) {
     if (!b->View()) return {};
     QString result;
     bool done = false;
-    b->View()->page()->runJavaScript(js, [&](const QVariant& v) {
+    b->RunJavaScript(js, [&](const QVariant& v) {
         result = v.toString();
         done = true;
     });

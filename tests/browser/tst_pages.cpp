@@ -152,7 +152,7 @@ private Q_SLOTS:
         frmMain->ShowAnnotationPage();
         WaitForBoth();
         for (TWebBrowser* b : {Main(), Viewer()}) {
-            QWebEngineView* v = b->View();
+            QWidget* v = b->View();
             QTRY_COMPARE_WITH_TIMEOUT(v->grab().toImage().pixelColor(v->width() - 20, v->height() - 20),
                                       QColor(44, 255, 64), 5000);
         }
@@ -169,7 +169,7 @@ private Q_SLOTS:
         frmMain->ShowKeyPointsPage();
         WaitForBoth();
         for (TWebBrowser* b : {Main(), Viewer()}) {
-            QWebEngineView* v = b->View();
+            QWidget* v = b->View();
             QTRY_COMPARE_WITH_TIMEOUT(v->grab().toImage().pixelColor(v->width() - 20, v->height() - 20),
                                       QColor(224, 169, 220), 5000);
         }
@@ -243,9 +243,10 @@ private Q_SLOTS:
             WaitForBoth();
         }
         // On the drug's own page already: a second click leaves the page alone.
-        QSignalSpy started(Main()->View()->page(), &QWebEnginePage::loadStarted);
+        // (A navigation would leave both busy at once.)
         frmMain->TreeView1Click();
-        QCOMPARE(started.size(), 0);
+        QVERIFY(!Main()->Busy());
+        QVERIFY(!Viewer()->Busy());
         frmMain->hide();
     }
 

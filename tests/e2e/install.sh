@@ -12,7 +12,7 @@ fails=0
 for f in bin/kestrova bin/kestrova-disc libexec/kestrova/kestrova-mdb-reader; do
   [ -x "$prefix/$f" ] && echo "ok   $f" || { echo "FAIL $f is not installed as a program"; fails=$((fails + 1)); }
 done
-for f in share/kestrova/fonts.conf share/applications/kestrova.desktop; do
+for f in share/kestrova/fonts.conf share/applications/kestrova.desktop libexec/kestrova/libkestrova_webengine.so; do
   [ -f "$prefix/$f" ] && echo "ok   $f" || { echo "FAIL $f is not installed"; fails=$((fails + 1)); }
 done
 if command -v desktop-file-validate >/dev/null; then

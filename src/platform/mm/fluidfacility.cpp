@@ -294,7 +294,12 @@ TMciError TFluidMediaFacility::Open(const QStringList& words) {
     } catch (const EMidiError& e) {
         return e.Kind() == TMidiError::Unsupported ? TMciError::UnsupportedFile : TMciError::InvalidFile;
     }
-    if (!FEngine->EnsureSoundFont()) return TMciError::NoSoundFont;
+    // The soundfont loads in the background: the music starts when it is ready, the open does not
+    // wait (the intro's first frame would). Rendered offline, the caller pulls the audio at once and
+    // expects to hear it: the open waits.
+    const bool soundFont =
+        FOutput == TOutput::Offline ? FEngine->EnsureSoundFont() : FEngine->StartSoundFont();
+    if (!soundFont) return TMciError::NoSoundFont;
     const int slot = FEngine->AddSong(song);
     if (slot < 0) return TMciError::TooManyOpen;
     FAliases.insert(key, {alias, slot, false});

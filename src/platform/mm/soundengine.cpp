@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 // FluidSynth renders in blocks of 64 frames; events are placed on that grid (1.5 ms at 44.1 kHz).
@@ -31,26 +32,48 @@ TSoundEngine::TSoundEngine(int sampleRate) : FSampleRate(sampleRate) {
 }
 
 TSoundEngine::~TSoundEngine() {
+    if (FLoader.joinable()) FLoader.join();
     delete_fluid_synth(FSynth);
     delete_fluid_settings(FSettings);
 }
 
-bool TSoundEngine::EnsureSoundFont() {
-    if (FSoundFontTried) return FSoundFont;
+bool TSoundEngine::StartSoundFont() {
+    std::lock_guard lock(FLock);
+    if (FSoundFontTried) return FSoundFont || FLoading;
     FSoundFontTried = true;
     char* path = nullptr;
-    if (fluid_settings_dupstr(FSettings, "synth.default-soundfont", &path) == FLUID_OK && path && *path)
-        FSoundFont = fluid_synth_sfload(FSynth, path, 1) != FLUID_FAILED;
+    std::string file;
+    if (fluid_settings_dupstr(FSettings, "synth.default-soundfont", &path) == FLUID_OK && path) file = path;
     fluid_free(path);
-    if (FSoundFont) {
-        std::lock_guard lock(FLock);
-        for (int slot = 0; slot < KSongSlots; ++slot)
-            ResetChannels(slot);
+    // Whether there is one is known at once; loading it is the slow part.
+    std::error_code error;
+    if (file.empty() || !std::filesystem::is_regular_file(file, error)) return false;
+    FLoading = true;
+    FLoader = std::thread(&TSoundEngine::LoadSoundFont, this, std::move(file));
+    return true;
+}
+
+void TSoundEngine::LoadSoundFont(std::string path) {
+    const bool loaded = fluid_synth_sfload(FSynth, path.c_str(), 1) != FLUID_FAILED;
+    std::lock_guard lock(FLock);
+    FSoundFont = loaded;
+    FLoading = false;
+    // The songs opened meanwhile get their channels as they stand.
+    for (int slot = 0; slot < KSongSlots; ++slot) {
+        ResetChannels(slot);
+        if (FSongs[slot].Used) Chase(slot, FSongs[slot].Next);
     }
+}
+
+bool TSoundEngine::EnsureSoundFont() {
+    if (!StartSoundFont()) return false;
+    if (FLoader.joinable()) FLoader.join();
+    std::lock_guard lock(FLock);
     return FSoundFont;
 }
 
 void TSoundEngine::ResetChannels(int slot) {
+    if (FLoading) return;
     for (int i = 0; i < 16; ++i) {
         const int c = slot * 16 + i;
         fluid_synth_all_sounds_off(FSynth, c);
@@ -66,7 +89,22 @@ void TSoundEngine::ResetChannels(int slot) {
     }
 }
 
+void TSoundEngine::NotesOff(int slot) {
+    if (FLoading) return;
+    for (int i = 0; i < 16; ++i)
+        fluid_synth_all_notes_off(FSynth, slot * 16 + i);
+}
+
+void TSoundEngine::Chase(int slot, size_t end) {
+    const TSong& s = FSongs[slot];
+    for (size_t i = 0; i < end && i < s.Events.size(); ++i) {
+        const uint8_t type = s.Events[i].Status & 0xF0;
+        if (type != 0x80 && type != 0x90 && type != 0xA0) Send(slot, s.Events[i]);
+    }
+}
+
 void TSoundEngine::Send(int slot, const TFrameEvent& e) {
+    if (FLoading) return;
     const int c = slot * 16 + (e.Status & 0x0F);
     switch (e.Status & 0xF0) {
     case 0x80:
@@ -133,8 +171,7 @@ void TSoundEngine::PlaySong(int slot) {
 void TSoundEngine::StopSong(int slot) {
     std::lock_guard lock(FLock);
     FSongs[slot].Playing = false;
-    for (int i = 0; i < 16; ++i)
-        fluid_synth_all_notes_off(FSynth, slot * 16 + i);
+    NotesOff(slot);
 }
 
 void TSoundEngine::SeekSong(int slot, int64_t frame) {
@@ -144,10 +181,9 @@ void TSoundEngine::SeekSong(int slot, int64_t frame) {
     ResetChannels(slot);
     // Chase programs, controllers and bends so the song sounds as it would have there.
     size_t i = 0;
-    for (; i < s.Events.size() && s.Events[i].Frame < frame; ++i) {
-        const uint8_t type = s.Events[i].Status & 0xF0;
-        if (type != 0x80 && type != 0x90 && type != 0xA0) Send(slot, s.Events[i]);
-    }
+    while (i < s.Events.size() && s.Events[i].Frame < frame)
+        ++i;
+    Chase(slot, i);
     s.Next = i;
     s.Position = frame;
     if (frame >= s.End) s.Playing = false;
@@ -182,6 +218,13 @@ void TSoundEngine::Render(int frames, float* left, float* right) {
 
 void TSoundEngine::RenderBlock(int frames, float* left, float* right) {
     bool anyPlaying = false;
+    if (FLoading) {
+        // The songs wait for their instruments; a sound plays all the same.
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        MixSound(frames, left, right);
+        return;
+    }
     for (int slot = 0; slot < KSongSlots; ++slot) {
         TSong& s = FSongs[slot];
         if (!s.Playing) continue;
@@ -192,8 +235,7 @@ void TSoundEngine::RenderBlock(int frames, float* left, float* right) {
         if (s.Position >= s.End) {
             // The musical end: what still sounds fades out by itself.
             s.Playing = false;
-            for (int i = 0; i < 16; ++i)
-                fluid_synth_all_notes_off(FSynth, slot * 16 + i);
+            NotesOff(slot);
         }
         anyPlaying = true;
     }
@@ -203,6 +245,10 @@ void TSoundEngine::RenderBlock(int frames, float* left, float* right) {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
     }
+    MixSound(frames, left, right);
+}
+
+void TSoundEngine::MixSound(int frames, float* left, float* right) {
     if (FSound) {
         const size_t n = std::min(size_t(frames), FSound->Left.size() - FSoundPos);
         for (size_t i = 0; i < n; ++i) {

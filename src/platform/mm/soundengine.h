@@ -11,6 +11,8 @@
 #include <fluidsynth.h>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 class TSoundEngine {
@@ -25,8 +27,13 @@ public:
     int SampleRate() const { return FSampleRate; }
     // The synthesiser's settings; a sound output opened on them plays at the engine's rate.
     fluid_settings_t* Settings() const { return FSettings; }
-    // Loads the General MIDI soundfont that FluidSynth's default setting names, the first time it is
-    // asked for. False when there is none.
+    // Starts loading the General MIDI soundfont that FluidSynth's default setting names, on a thread
+    // of its own, the first time it is asked for; returns at once. False when there is none to load.
+    // Until it is loaded the songs wait where they stand, silent: a song starts when the soundfont is
+    // ready, and its position and end stay those of the music.
+    bool StartSoundFont();
+    bool SoundFontLoading() const { return FLoading; }
+    // The same, waiting until the soundfont is loaded. False when there is none or it failed to load.
     bool EnsureSoundFont();
 
     // A song in a free slot, stopped at its beginning; -1 when every slot is taken.
@@ -69,14 +76,24 @@ private:
 
     void ResetChannels(int slot);
     void Send(int slot, const TFrameEvent& e);
+    void NotesOff(int slot);
+    // Programs, controllers and bends of the song's events before `end`.
+    void Chase(int slot, size_t end);
+    // On the loading thread.
+    void LoadSoundFont(std::string path);
     void RenderBlock(int frames, float* left, float* right);
+    void MixSound(int frames, float* left, float* right);
 
     int FSampleRate;
     fluid_settings_t* FSettings = nullptr;
     fluid_synth_t* FSynth = nullptr;
-    bool FSoundFontTried = false;
-    bool FSoundFont = false;
     mutable std::mutex FLock;
+    // While the soundfont loads, the synthesiser is the loader's alone: nothing is sent to it and
+    // nothing rendered from it (the synthesiser's own lock would hold every caller for the load).
+    std::atomic<bool> FLoading{false};
+    bool FSoundFontTried = false;
+    bool FSoundFont = false; // loaded; read under FLock once the load has ended
+    std::thread FLoader;
     TSong FSongs[KSongSlots];
     std::shared_ptr<const TSoundBuffer> FSound;
     size_t FSoundPos = 0;

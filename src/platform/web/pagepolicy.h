@@ -1,11 +1,11 @@
 #pragma once
 // What the disc's pages may reach: files inside the disc folder and nothing else. No request leaves
 // the program (the profile refuses every other URL and the engine is started with its network paths
-// that bypass requests closed), and a page's scripts read nothing outside the folder.
+// that bypass requests closed), and a page's scripts read nothing outside the folder. The rules on
+// the engine's side are in engine/profilepolicy.h; these are plain Qt, in the program and in the
+// engine's layer alike.
 #include <QString>
 #include <QUrl>
-
-class QWebEngineProfile;
 
 // The folder the pages live in; until set, the current directory (the program's disc).
 void SetPageFolder(const QString& folder);
@@ -21,6 +21,3 @@ bool IsPageResource(const QUrl& url);
 // closes WebRTC over TCP, WebTransport and prefetches. Added to the engine's switches before it starts;
 // safe to call more than once.
 void PreparePageIsolation();
-
-// Puts the request filter, the settings and the link guard on the profile every browser shares.
-void ApplyPagePolicy(QWebEngineProfile* profile);

@@ -1,18 +1,15 @@
 #pragma once
-// The embedded web browser the text pages are shown in, over Qt WebEngine.
-//
-// The engine is heavy (hundreds of milliseconds, a hundred megabytes and more), so the view is created
-// the first time a page is navigated to; until then Busy is false, Stop does nothing and the document
-// is blank. Pages are read in an off-the-record profile: nothing reaches the disk.
-#include <QPointer>
+// The embedded web browser the text pages are shown in. The engine behind it (weblayer.h) is heavy,
+// so it is opened and started in the background once the program is on screen (WarmUpWebEngine), or
+// at the first page when that has not happened; until then Busy is false, Stop does nothing and the
+// document is blank. Pages are read in an off-the-record profile: nothing reaches the disk.
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
+#include <functional>
 
-class QWebEngineView;
-class QWebEnginePage;
-class QWebEngineProfile;
 class TWebBrowser;
-class TRendererWatchdog;
+class TWebView;
 
 // The top-level document of a browser, as far as the program uses it.
 class TWebDocument {
@@ -39,12 +36,14 @@ public:
     void Navigate(const QString& url);
     TWebDocument* Document() { return &FDocument; }
 
-    // The view, once created (tests grab it).
-    QWebEngineView* View() const { return FView; }
+    // The engine's view widget, once made (tests grab it).
+    QWidget* View() const;
     QUrl LocationURL() const { return FTarget; }
+    // Runs a script in the page (tests read pages through it); nothing without a view.
+    void RunJavaScript(const QString& script, std::function<void(const QVariant&)> result);
 
-    // The profile every browser of the program shares: off the record, GBK as the default encoding.
-    static QWebEngineProfile* Profile();
+    // Makes the view of every browser that exists, with a blank page that reports nothing.
+    static void WarmUpAll();
 
 Q_SIGNALS:
     // Raised once for each completed document: every frame, then the page itself.
@@ -57,14 +56,11 @@ private:
     friend class TWebDocument;
     // Keeps the page's own focus widget right behind the browser in its window's tab order.
     void PlaceViewInTabOrder();
-    friend class TWebBrowserPage;
-    void EnsureView();
-    void FrameLoaded(int generation, const QUrl& url, bool top);
+    bool EnsureView();
+    void FrameLoaded(int generation, bool top, const QUrl& url);
     void PageLoadFinished(bool ok);
 
-    QWebEngineView* FView = nullptr;
-    QWebEnginePage* FPage = nullptr;
-    TRendererWatchdog* FWatchdog = nullptr;
+    TWebView* FView = nullptr;
     bool FTabPlaced = false;
     TWebDocument FDocument{this};
     QUrl FTarget;

@@ -1,10 +1,97 @@
 #include "platform/web/webengine.h"
 
 #include "platform/web/pagepolicy.h"
+#include "platform/web/webbrowser.h"
+#include "platform/web/weblayer.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QTimer>
+#include <future>
 #include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
+
+namespace {
+bool GWarm = false;
+
+// Adds a switch to the engine's command line unless it is there already (in any form).
+void AddEngineSwitch(const QByteArray& name, const QByteArray& value = {}) {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains(name)) return;
+    if (!flags.isEmpty()) flags += ' ';
+    flags += name;
+    if (!value.isEmpty()) flags += '=' + value;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+// Where the engine library is: $KESTROVA_LIBEXEC_DIR, beside the program (the build tree), where an
+// install put it relative to the program, the install directory.
+QString WebLayerPath() {
+    QStringList dirs{qEnvironmentVariable("KESTROVA_LIBEXEC_DIR")};
+    if (QCoreApplication::instance())
+        dirs << QCoreApplication::applicationDirPath()
+             << QCoreApplication::applicationDirPath() + QStringLiteral("/../libexec/kestrova");
+    dirs << QStringLiteral(KESTROVA_LIBEXEC_INSTALL_DIR) << QStringLiteral(KESTROVA_BUILD_BIN_DIR);
+    for (const QString& d : dirs) {
+        if (d.isEmpty()) continue;
+        const QFileInfo f(QDir(d).filePath(QStringLiteral("libkestrova_webengine.so")));
+        if (f.isFile()) return f.absoluteFilePath();
+    }
+    return {};
+}
+
+// The engine draws through an OpenGL context shared with the program's windows. Linked into the
+// program, the engine would make it when the application object is built, on every start; opened
+// later, it finds it made here, just before.
+void ShareOpenGLContexts() {
+    if (qt_gl_global_share_context()) return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
+// The library is opened on a thread of its own (mapping and relocating the engine is most of its
+// cost); the main thread takes the result when it first needs the layer.
+struct TLoadedLayer {
+    TWebLayer* Layer = nullptr;
+    bool Taken = false;
+    std::future<TWebLayerEntry> Opening;
+};
+TLoadedLayer GLayer;
+
+TWebLayerEntry OpenLibrary(const QString& path) {
+    // Opened for the rest of the run: the engine cannot be unloaded.
+    static QLibrary library;
+    library.setFileName(path);
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    return reinterpret_cast<TWebLayerEntry>(library.resolve(KESTROVA_WEB_LAYER_ENTRY));
+}
+
+// Starts opening the library; false when there is none to open.
+bool StartOpening() {
+    if (GLayer.Opening.valid() || GLayer.Taken) return true;
+    // The engine reads its switches when it starts, which is from here on.
+    DisableWebEngineSandboxForRoot();
+    // The two browsers show the same page: one page process holds both, not one each.
+    AddEngineSwitch("--renderer-process-limit", "1");
+    PreparePageIsolation();
+    const QString path = WebLayerPath();
+    if (path.isEmpty()) return false;
+    ShareOpenGLContexts();
+    GLayer.Opening = std::async(std::launch::async, OpenLibrary, path);
+    return true;
+}
+} // namespace
 
 void DisableWebEngineSandboxForRoot() {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -12,9 +99,50 @@ void DisableWebEngineSandboxForRoot() {
 }
 
 void PrepareWebEngine() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     DisableWebEngineSandboxForRoot();
     PreparePageIsolation();
     // No shader cache in the home folder: the program writes nothing.
     if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE")) qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+}
+
+TWebLayer* WebLayer() {
+    if (GLayer.Taken) return GLayer.Layer;
+    const bool found = StartOpening();
+    GLayer.Taken = true;
+    if (!found) return nullptr;
+    if (TWebLayerEntry entry = GLayer.Opening.get()) {
+        GLayer.Layer = entry();
+        GLayer.Layer->SetPageFolder(PageFolder());
+    }
+    return GLayer.Layer;
+}
+
+bool WebLayerLoaded() {
+    return GLayer.Layer != nullptr;
+}
+
+void WarmUpWebEngine(QWidget* stage, const QString& page) {
+    if (GWarm) return;
+    GWarm = true;
+    if (!StartOpening()) return;
+    // The engine itself starts on the main thread once the library is open, after whatever the
+    // event loop has to do first (the intro's next frame).
+    auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(5);
+    QPointer<QWidget> host(stage);
+    const QUrl url = page.isEmpty() ? QUrl() : QUrl::fromLocalFile(page);
+    QObject::connect(poll, &QTimer::timeout, [poll, host, url] {
+        if (!GLayer.Taken && GLayer.Opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        poll->deleteLater();
+        if (TWebLayer* layer = WebLayer()) {
+            layer->WarmUp(host, url);
+            TWebBrowser::WarmUpAll();
+        }
+    });
+    poll->start();
+}
+
+bool WebEngineWarm() {
+    return GWarm;
 }

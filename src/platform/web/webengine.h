@@ -1,10 +1,30 @@
 #pragma once
-// The embedded web engine is prepared before the application object exists.
+// The embedded web engine: prepared before the application object exists, opened (the engine
+// library, see weblayer.h) and started only when it is first needed.
 
-// Shares OpenGL contexts (the engine needs it), quiets the engine, and switches its sandbox off
-// only when the process runs as root, where Chromium refuses to start with it on.
+#include <QString>
+
+class QWidget;
+class TWebLayer;
+
+// What the engine needs before the application object exists: no shader cache written, and its
+// sandbox off only when the process runs as root, where Chromium refuses to start with it on.
 void PrepareWebEngine();
 
 // The root half of it alone: called again before the engine first starts, so that a program that
 // did not prepare the engine (a test, a tool) still gets a working one when run as root.
 void DisableWebEngineSandboxForRoot();
+
+// The engine library's layer, opened at the first call with the engine's switches set (every page in
+// one page process); null when the library cannot be opened (the
+// browsers then stay blank).
+TWebLayer* WebLayer();
+// True once the engine library has been opened.
+bool WebLayerLoaded();
+
+// Starts the engine in the background: its profile and a view with a blank page in every web
+// browser that exists, so the first page costs what any later page does. Returns at once when it
+// has run before. With a `stage` (the window the screens are shown in), the engine's drawing is
+// readied in it too, out of sight, on `page` (a local file like the ones the browsers will show).
+void WarmUpWebEngine(QWidget* stage = nullptr, const QString& page = {});
+bool WebEngineWarm();

@@ -373,6 +373,31 @@ private Q_SLOTS:
         QVERIFY(QDir(soundDir).removeRecursively());
     }
 
+    // The soundfont loads in the background: a song played meanwhile waits where it stands, then
+    // sounds its whole length from its beginning, "stopped" at its musical end as ever.
+    void songWaitsForTheSoundFont() {
+        TSoundEngine engine;
+        QVERIFY(engine.StartSoundFont());
+        const int slot = engine.AddSong(ReadMidiSong(TuneBytes(6)));
+        engine.PlaySong(slot);
+        const int64_t end = engine.SongStatus(slot).End;
+        QCOMPARE(end, int64_t(3 * 44100));
+        TAudio audio;
+        size_t whileLoading = 0;
+        while (engine.SoundFontLoading()) {
+            audio.Render(engine, 64);
+            if (engine.SoundFontLoading()) whileLoading += 64;
+        }
+        QVERIFY(engine.SongStatus(slot).Position <= int64_t(audio.Frames() - whileLoading));
+        QVERIFY(engine.EnsureSoundFont());
+        const size_t started = audio.Frames() - size_t(engine.SongStatus(slot).Position);
+        while (engine.SongStatus(slot).Playing)
+            audio.Render(engine, 64);
+        QVERIFY(qAbs(int64_t(audio.Frames() - started) - end) < 64);
+        QVERIFY(audio.Peak(started) > 0.05f);
+        QVERIFY(audio.Peak(0, started) == 0.0f);
+    }
+
     // A machine without the General MIDI soundfont: every open says so; sounds still play.
     void noSoundFont() {
         fluid_settings_setstr(Engine().Settings(), "synth.default-soundfont",

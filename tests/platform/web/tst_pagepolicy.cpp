@@ -26,6 +26,12 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// The engine's own view inside a browser (the engine's layer is opened by the browser; this test
+// links the engine to look into its pages).
+QWebEngineView* EngineView(TWebBrowser& b) {
+    return qobject_cast<QWebEngineView*>(b.View());
+}
+
 QVariant Evaluate(QWebEnginePage* page, const QString& js) {
     QVariant result;
     bool done = false;
@@ -45,7 +51,7 @@ bool Show(TWebBrowser& b, const QString& path) {
 }
 
 QString Body(TWebBrowser& b) {
-    return Evaluate(b.View()->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
+    return Evaluate(EngineView(b)->page(), QStringLiteral("document.body ? document.body.innerText : ''"))
         .toString();
 }
 } // namespace
@@ -138,7 +144,7 @@ private Q_SLOTS:
         WriteFile(disc + "/exfil.htm", page.toUtf8());
         TWebBrowser b;
         QVERIFY(Show(b, disc + "/exfil.htm"));
-        QWebEnginePage* p = b.View()->page();
+        QWebEnginePage* p = EngineView(b)->page();
         QTRY_VERIFY_WITH_TIMEOUT(Evaluate(p, "r.frame !== undefined && r.fetch !== undefined").toBool(),
                                  15000);
         const QVariantMap r = Evaluate(p, "r").toMap();
@@ -172,7 +178,7 @@ private Q_SLOTS:
                                            "\">go</a> <a id=js href=\"#\">js</a></body></html>");
         TWebBrowser b;
         QVERIFY(Show(b, disc + "/links.htm"));
-        QWebEnginePage* p = b.View()->page();
+        QWebEnginePage* p = EngineView(b)->page();
         const QUrl start = p->url();
         Evaluate(p, "document.getElementById('go').click()");
         if (follows) {
@@ -203,7 +209,7 @@ private Q_SLOTS:
         b.show();
         const int windows = int(QApplication::topLevelWidgets().size());
         QVERIFY(Show(b, disc + "/dialogs.htm"));
-        QCOMPARE(Evaluate(b.View()->page(), "r").toList(), (QVariantList{"undefined", false, QVariant()}));
+        QCOMPARE(Evaluate(EngineView(b)->page(), "r").toList(), (QVariantList{"undefined", false, QVariant()}));
         // A click gives the page the reader's gesture it needs to ask.
         QTest::mouseClick(b.View()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
         QVERIFY(Show(b, disc + "/plain.htm"));
@@ -227,11 +233,11 @@ private Q_SLOTS:
             QApplication::sendEvent(target, &wheel);
         }
         QTest::mouseClick(target, Qt::BackButton, {}, at);
-        Evaluate(b.View()->page(), "history.back()");
+        Evaluate(EngineView(b)->page(), "history.back()");
         QTest::qWait(1500);
-        QCOMPARE(b.View()->page()->zoomFactor(), 1.0);
-        QCOMPARE(b.View()->page()->url(), QUrl::fromLocalFile(disc + "/sub/other.htm"));
-        QVERIFY(!b.View()->page()->history()->canGoBack());
+        QCOMPARE(EngineView(b)->page()->zoomFactor(), 1.0);
+        QCOMPARE(EngineView(b)->page()->url(), QUrl::fromLocalFile(disc + "/sub/other.htm"));
+        QVERIFY(!EngineView(b)->page()->history()->canGoBack());
     }
 
     // A page that spins for ever, or whose renderer dies, does not hold the next page.
@@ -246,14 +252,14 @@ private Q_SLOTS:
 
         // Left spinning, it is ended on its own.
         QVERIFY(Show(b, disc + "/spin.htm"));
-        const qint64 pid = b.View()->page()->renderProcessPid();
+        const qint64 pid = EngineView(b)->page()->renderProcessPid();
         QVERIFY(pid > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(b.View()->page()->renderProcessPid() != pid || ::kill(pid_t(pid), 0) != 0,
+        QTRY_VERIFY_WITH_TIMEOUT(EngineView(b)->page()->renderProcessPid() != pid || ::kill(pid_t(pid), 0) != 0,
                                  30000);
 
         // Out of memory looks like this from outside.
         QVERIFY(Show(b, disc + "/plain.htm"));
-        ::kill(pid_t(b.View()->page()->renderProcessPid()), SIGKILL);
+        ::kill(pid_t(EngineView(b)->page()->renderProcessPid()), SIGKILL);
         QTest::qWait(500);
         QVERIFY(Show(b, disc + "/sub/other.htm"));
         QTRY_COMPARE_WITH_TIMEOUT(Body(b), QStringLiteral("OTHER"), 10000);

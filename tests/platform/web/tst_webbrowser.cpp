@@ -10,8 +10,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace {
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -28,7 +26,7 @@ QByteArray Gbk(const QString& s) {
 QString Evaluate(TWebBrowser& b, const QString& js) {
     QString result;
     bool done = false;
-    b.View()->page()->runJavaScript(js, [&](const QVariant& v) {
+    b.RunJavaScript(js, [&](const QVariant& v) {
         result = v.toString();
         done = true;
     });

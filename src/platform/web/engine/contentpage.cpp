@@ -1,4 +1,4 @@
-#include "platform/web/contentpage.h"
+#include "platform/web/engine/contentpage.h"
 
 #include "platform/web/pagepolicy.h"
 

@@ -1,4 +1,4 @@
-#include "platform/web/rendererwatchdog.h"
+#include "platform/web/engine/rendererwatchdog.h"
 
 #include <QPointer>
 #include <QWebEngineScript>

@@ -1,0 +1,187 @@
+// The web layer over Qt WebEngine: built as a module of its own and opened by the program when the
+// engine is first needed (see weblayer.h).
+#include "platform/web/engine/contentpage.h"
+#include "platform/web/engine/profilepolicy.h"
+#include "platform/web/engine/rendererwatchdog.h"
+#include "platform/web/pagepolicy.h"
+#include "platform/web/weblayer.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+// Each document (the page and every frame) reports its load event through the console, tagged with
+// the navigation it belongs to, so that a stopped page's late reports are ignored.
+const char* CompletionTag = "kestrova-document-complete:";
+
+QString CompletionScript() {
+    return QStringLiteral("(function(){"
+                          "  var report = function(){"
+                          "    console.log('%1' + (window.__kestrovaGeneration || 0) + ':' + (window === "
+                          "window.top ? 1 : 0) + ':' + location.href);"
+                          "  };"
+                          "  if (document.readyState === 'complete') report(); else "
+                          "window.addEventListener('load', report);"
+                          "})();")
+        .arg(QLatin1String(CompletionTag));
+}
+
+// The profile every browser of the program shares: off the record, GBK as the default encoding.
+QWebEngineProfile* Profile() {
+    static QWebEngineProfile* profile = [] {
+        PreparePageIsolation();
+        // No storage name: off the record, nothing persisted.
+        auto* p = new QWebEngineProfile(QCoreApplication::instance());
+        p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        p->setSpellCheckEnabled(false);
+        QWebEngineSettings* s = p->settings();
+        s->setDefaultTextEncoding(QStringLiteral("GBK"));
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+        QWebEngineScript script;
+        script.setName(QStringLiteral("kestrova-completion"));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setRunsOnSubFrames(true);
+        script.setSourceCode(CompletionScript());
+        p->scripts()->insert(script);
+        ApplyPagePolicy(p);
+        return p;
+    }();
+    return profile;
+}
+
+class TWebBrowserPage : public TContentPage {
+public:
+    TWebBrowserPage(QWebEngineProfile* profile, QObject* parent, const TWebViewEvents* events)
+        : TContentPage(profile, parent), FEvents(events) {}
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                  const QString&) override {
+        if (!message.startsWith(QLatin1String(CompletionTag))) return;
+        const QString rest = message.mid(int(qstrlen(CompletionTag)));
+        const QStringList parts = rest.split(u':');
+        if (parts.size() < 3) return;
+        bool numeric = false;
+        const int generation = parts[0].toInt(&numeric);
+        // Navigations are tagged from 1 on: 0 is a document the tag did not reach (the warm-up's
+        // blank page among them), negative the warm-up's own.
+        if (!numeric || generation <= 0) return;
+        const bool top = parts[1] == u"1";
+        const QUrl url(rest.section(u':', 2));
+        if (FEvents->FrameLoaded) FEvents->FrameLoaded(generation, top, url);
+    }
+
+private:
+    const TWebViewEvents* FEvents;
+};
+
+class TEngineView : public TWebView {
+public:
+    TEngineView(QWidget* parent, TWebViewEvents events) : FEvents(std::move(events)) {
+        FView = new QWebEngineView(parent);
+        FPage = new TWebBrowserPage(Profile(), FView, &FEvents);
+        FView->setPage(FPage);
+        FView->setContextMenuPolicy(Qt::NoContextMenu);
+        TContentPage::GuardView(FView);
+        FWatchdog = new TRendererWatchdog(FPage);
+        // A renderer that was ended or died ends its page's load like a file that cannot be opened.
+        QObject::connect(FWatchdog, &TRendererWatchdog::RendererEnded, FView, [this] {
+            if (FEvents.LoadFinished) FEvents.LoadFinished(false);
+        });
+        QObject::connect(FPage, &QWebEnginePage::loadFinished, FView, [this](bool ok) {
+            // What the page reports while a load waits for its renderer is not about that load.
+            if (FWatchdog->LoadPending()) return;
+            // The blank page a view was warmed with ends here; the browser never asked for it. A line
+            // of text laid out in it starts the page process's fonts (the pages are Chinese), which
+            // the first page would otherwise wait for.
+            if (FWarming) {
+                FWarming = false;
+                FPage->runJavaScript(
+                    QStringLiteral("if (document.body) { var p = document.createElement('p');"
+                                   " p.textContent = '\u4e2d\u836f\u6750 Latin 0123';"
+                                   " document.body.appendChild(p); p.offsetHeight; }"),
+                    QWebEngineScript::ApplicationWorld);
+                return;
+            }
+            if (FEvents.LoadFinished) FEvents.LoadFinished(ok);
+        });
+    }
+    ~TEngineView() override { delete FView; }
+
+    QWidget* Widget() override { return FView; }
+
+    void Load(const QUrl& url, int generation) override {
+        if (generation == KWarmUpGeneration) FWarming = true;
+        // The injected reporter reads the generation from the window; set it for each new document.
+        QWebEngineScript tag;
+        tag.setName(QStringLiteral("kestrova-generation"));
+        tag.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        tag.setWorldId(QWebEngineScript::ApplicationWorld);
+        tag.setRunsOnSubFrames(true);
+        tag.setSourceCode(QStringLiteral("window.__kestrovaGeneration = %1;").arg(generation));
+        for (const QWebEngineScript& old : FPage->scripts().find(QStringLiteral("kestrova-generation")))
+            FPage->scripts().remove(old);
+        FPage->scripts().insert(tag);
+        FWatchdog->BeforeLoad([this, url] { FPage->load(url); });
+    }
+
+    void Stop() override {
+        FWatchdog->CancelPendingLoad();
+        FPage->triggerAction(QWebEnginePage::Stop);
+    }
+
+    void SetBackground(const QString& colour) override {
+        FPage->runJavaScript(
+            QStringLiteral("if (document.body || document.documentElement) document.bgColor = '%1';")
+                .arg(colour),
+            QWebEngineScript::ApplicationWorld);
+    }
+
+    void RunJavaScript(const QString& script, std::function<void(const QVariant&)> result) override {
+        FPage->runJavaScript(script, QWebEngineScript::ApplicationWorld, std::move(result));
+    }
+
+private:
+    TWebViewEvents FEvents;
+    QWebEngineView* FView;
+    TWebBrowserPage* FPage;
+    TRendererWatchdog* FWatchdog;
+    bool FWarming = false;
+};
+
+class TEngineLayer : public TWebLayer {
+public:
+    void WarmUp(QWidget* stage, const QUrl& page) override {
+        Profile();
+        if (!stage) return;
+        auto* view = new TEngineView(stage, {});
+        QWidget* w = view->Widget();
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setFocusPolicy(Qt::NoFocus);
+        w->setGeometry(0, 0, 2, 2);
+        w->lower();
+        w->show();
+        view->Load(page.isEmpty() ? QUrl(QStringLiteral("about:blank")) : page, KWarmUpGeneration);
+        // Gone once its page has had time to be drawn.
+        QTimer::singleShot(3000, w, [view] { delete view; });
+    }
+    void SetPageFolder(const QString& folder) override { ::SetPageFolder(folder); }
+    TWebView* CreateView(QWidget* parent, TWebViewEvents events) override {
+        return new TEngineView(parent, std::move(events));
+    }
+};
+} // namespace
+
+extern "C" Q_DECL_EXPORT TWebLayer* KestrovaWebLayer() {
+    static TEngineLayer* layer = new TEngineLayer();
+    return layer;
+}
