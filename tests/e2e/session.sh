@@ -7,7 +7,7 @@
 # Exit checks: session_finish [SECONDS [CODE]] checks the exit code (0 unless CODE) and that nothing
 # was written.
 # Where the program runs, by E2E_DESKTOP: "bare" (the X server alone, the default), "openbox" (a window
-# manager on it), "weston-desktop" or "weston-kiosk" (weston nested in the X server through its x11
+# manager on it; "xfwm4" another), "weston-desktop" or "weston-kiosk" (weston nested in the X server through its x11
 # backend, so xdotool input and screenshots reach it; E2E_CLIENT=wayland runs the program as a native
 # Wayland client, x11 through XWayland). E2E_SCALE=2 runs it under QT_SCALE_FACTOR 2 on a screen twice
 # as large; coordinates stay those of the 800 x 600 composition.
@@ -26,9 +26,10 @@ desktop_start() {
   client_env=(-u WAYLAND_DISPLAY)
   case ${E2E_DESKTOP:-bare} in
     bare) ;;
-    openbox)
+    openbox|xfwm4)
       mkdir -p "$work/wm"
-      HOME="$work/wm" XDG_CACHE_HOME="$work/wm" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+      local wm=(openbox --sm-disable); [ "$E2E_DESKTOP" = xfwm4 ] && wm=(xfwm4 --compositor=off --sm-client-disable)
+      HOME="$work/wm" XDG_CACHE_HOME="$work/wm" XDG_CONFIG_HOME="$work/wm" "${wm[@]}" >"$work/wm.log" 2>&1 &
       desktop=$!
       for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done ;;
     weston-desktop|weston-kiosk)

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The program under a window manager (openbox) with a sound server, used as a desktop user would:
+# The program under a window manager (openbox unless E2E_DESKTOP names another) with a sound server, used as a desktop user would:
 # each screen minimised and restored, Alt+Tab, a panel that comes and goes, the window list watched
 # for the whole run.
 #   windowmanager.sh PROGRAM DISC WORKDIR
 # Screenshots stay in WORKDIR/shots.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-export E2E_DESKTOP=openbox
+export E2E_DESKTOP=${E2E_DESKTOP:-openbox}
 source "$here/session.sh"
 session_start "$1" "$2" "$3"
+# The list exists once the window manager manages a first window.
+for _ in $(seq 100); do xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '#' && break; sleep 0.1; done
 xprop -root -spy _NET_CLIENT_LIST >"$work/clients.log" 2>&1 &
 spy=$!
 
