@@ -50,10 +50,12 @@ bool TWebBrowser::EnsureView() {
     QPointer<TWebBrowser> self(this);
     TWebViewEvents events;
     events.FrameLoaded = [self](int generation, bool top, const QUrl& url) {
-        if (self) self->FrameLoaded(generation, top, url);
+        if (self) self->PageEvent(top ? TPageEvent::PageLoaded : TPageEvent::FrameLoaded, generation, url);
     };
     events.LoadFinished = [self](bool ok) {
-        if (self) self->PageLoadFinished(ok);
+        if (self)
+            self->PageEvent(ok ? TPageEvent::LoadFinished : TPageEvent::LoadFailed, self->FGeneration,
+                            self->FTarget);
     };
     FView = layer->CreateView(this, std::move(events));
     QWidget* view = FView->Widget();
@@ -102,7 +104,6 @@ void TWebBrowser::Navigate(const QString& url) {
     FTarget = target;
     if (!EnsureView()) return; // no engine: the browser stays blank
     FBusy = true;
-    FTopCompleted = false;
     FView->Load(target, FGeneration);
 }
 
@@ -113,39 +114,32 @@ void TWebBrowser::Stop() {
     FView->Stop();
 }
 
-void TWebBrowser::FrameLoaded(int generation, bool top, const QUrl& url) {
-    if (generation != FGeneration) return;
-    if (top) {
-        if (FTopCompleted) return;
-        FTopCompleted = true;
-        FBusy = false;
-    }
-    Q_EMIT OnDocumentComplete(this, url);
+namespace {
+int GFallbackDelayMs = 500;
 }
 
-void TWebBrowser::PageLoadFinished(bool ok) {
-    if (!FBusy) return;
-    // A document that could not be opened shows the engine's error page, which runs no script of
-    // ours: the load ends here.
-    if (!ok) {
-        FBusy = false;
-        if (!FTopCompleted) {
-            FTopCompleted = true;
-            Q_EMIT OnDocumentComplete(this, FTarget);
-        }
+void TWebBrowser::SetFallbackDelay(int milliseconds) {
+    GFallbackDelayMs = milliseconds;
+}
+
+void TWebBrowser::PageEvent(TPageEvent event, int navigation, const QUrl& url) {
+    if (navigation != FGeneration) return;
+    if (event == TPageEvent::FrameLoaded) {
+        Q_EMIT OnDocumentComplete(this, url);
         return;
     }
-    // The page's own report normally arrives around now. On a slow run its document may have been
-    // created before the navigation's tag reached it, and the report would be dropped as stale: the
-    // finished load then completes the page itself, a moment later, so the usual order (frames, then
-    // the page) is kept when the report does come.
-    const int generation = FGeneration;
-    QTimer::singleShot(500, this, [this, generation] {
-        if (generation != FGeneration || FTopCompleted) return;
-        FTopCompleted = true;
-        FBusy = false;
-        Q_EMIT OnDocumentComplete(this, FTarget);
-    });
+    if (!FBusy) return;
+    if (event == TPageEvent::LoadFinished) {
+        // The page's own report normally arrives around now. On a slow run its document may have
+        // been created before the navigation's tag reached it, and the report would be dropped as
+        // stale: the finished load then completes the page itself, a moment later, so the usual
+        // order (frames, then the page) is kept when the report does come.
+        QTimer::singleShot(GFallbackDelayMs, this,
+                           [this, navigation] { PageEvent(TPageEvent::Fallback, navigation, FTarget); });
+        return;
+    }
+    FBusy = false;
+    Q_EMIT OnDocumentComplete(this, event == TPageEvent::PageLoaded ? url : FTarget);
 }
 
 void TWebDocument::SetbgColor(qint32 value) {

@@ -45,6 +45,25 @@ public:
     // Makes the view of every browser that exists, with a blank page that reports nothing.
     static void WarmUpAll();
 
+    // When a navigation is complete. Three sources report on it, each tagged with the navigation
+    // (a stopped or replaced one's reports are dropped first):
+    //   FrameLoaded / PageLoaded   a document's own load event, through the console (a frame, the page)
+    //   LoadFailed / LoadFinished  the engine's finished load (an error page runs no script of ours)
+    //   Fallback                   the delay after LoadFinished, for a page whose own report was lost
+    // and they act as this table says:
+    //   event          while loading                             once complete or stopped
+    //   FrameLoaded    OnDocumentComplete(frame)                 the same
+    //   PageLoaded     OnDocumentComplete(page), complete        ignored
+    //   LoadFailed     OnDocumentComplete(target), complete      ignored
+    //   LoadFinished   the fallback delay starts                 ignored
+    //   Fallback       OnDocumentComplete(target), complete      ignored
+    enum class TPageEvent { FrameLoaded, PageLoaded, LoadFailed, LoadFinished, Fallback };
+    void PageEvent(TPageEvent event, int navigation, const QUrl& url);
+    // The navigation the reports now count for.
+    int Navigation() const { return FGeneration; }
+    // The fallback delay, 500 ms unless a test shortens or lengthens it.
+    static void SetFallbackDelay(int milliseconds);
+
 Q_SIGNALS:
     // Raised once for each completed document: every frame, then the page itself.
     void OnDocumentComplete(TWebBrowser* sender, const QUrl& url);
@@ -57,8 +76,6 @@ private:
     // Keeps the page's own focus widget right behind the browser in its window's tab order.
     void PlaceViewInTabOrder();
     bool EnsureView();
-    void FrameLoaded(int generation, bool top, const QUrl& url);
-    void PageLoadFinished(bool ok);
 
     TWebView* FView = nullptr;
     bool FTabPlaced = false;
@@ -66,5 +83,4 @@ private:
     QUrl FTarget;
     bool FBusy = false;
     int FGeneration = 0;
-    bool FTopCompleted = false;
 };

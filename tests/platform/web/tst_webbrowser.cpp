@@ -121,6 +121,62 @@ private Q_SLOTS:
         QCOMPARE(done[0].at(1).toUrl().fileName(), QStringLiteral("b.htm"));
     }
 
+    // The completion table, fed straight after a Navigate (before any report of the engine's can
+    // come in): what is raised, in order. "page" and "frame" are a document's own reports (an address
+    // apart from the target's), "target" the navigation's address; "-" marks a report of the
+    // navigation before, "wait" lets the fallback's delay pass.
+    void completionTable_data() {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("raised");
+        const auto row = [](const char* name, QString events, QString raised) {
+            QTest::newRow(name) << events.split(u' ', Qt::SkipEmptyParts)
+                                << raised.split(u' ', Qt::SkipEmptyParts);
+        };
+        row("the page", "page", "page");
+        row("frames, then the page, once", "frame frame page page", "frame frame page");
+        row("a frame after the page", "page frame", "page frame");
+        row("failed", "failed page failed wait", "target");
+        row("finished, its report comes", "finished page wait", "page");
+        row("finished, its report lost", "finished wait", "target");
+        row("finished twice", "finished finished wait wait", "target");
+        row("reports of the navigation before", "-page -frame -failed -finished", "");
+        row("stopped", "finished stop page failed wait", "");
+    }
+    void completionTable() {
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, raised);
+        using E = TWebBrowser::TPageEvent;
+        TWebBrowser::SetFallbackDelay(0);
+        TWebBrowser b;
+        QSignalSpy done(&b, &TWebBrowser::OnDocumentComplete);
+        const QUrl target = QUrl::fromLocalFile(dir.filePath("a.htm"));
+        const QUrl page(QStringLiteral("file:///page")), frame(QStringLiteral("file:///frame"));
+        b.Navigate(target.toLocalFile());
+        for (QString e : events) {
+            int navigation = b.Navigation();
+            if (e.startsWith(u'-')) {
+                e.remove(0, 1);
+                --navigation;
+            }
+            if (e == u"page") b.PageEvent(E::PageLoaded, navigation, page);
+            if (e == u"frame") b.PageEvent(E::FrameLoaded, navigation, frame);
+            if (e == u"failed") b.PageEvent(E::LoadFailed, navigation, QUrl());
+            if (e == u"finished") b.PageEvent(E::LoadFinished, navigation, QUrl());
+            if (e == u"stop") b.Stop();
+            if (e == u"wait") QTest::qWait(100);
+        }
+        QStringList seen;
+        for (const QList<QVariant>& c : done) {
+            const QUrl url = c.at(1).toUrl();
+            seen << (url == page     ? "page"
+                     : url == frame  ? "frame"
+                     : url == target ? "target"
+                                     : url.toString());
+        }
+        TWebBrowser::SetFallbackDelay(500);
+        QCOMPARE(seen, raised);
+    }
+
     void missingFileStillCompletes() {
         TWebBrowser b;
         QSignalSpy done(&b, &TWebBrowser::OnDocumentComplete);
