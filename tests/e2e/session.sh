@@ -27,9 +27,11 @@ desktop_start() {
   case ${E2E_DESKTOP:-bare} in
     bare) ;;
     openbox|xfwm4)
-      mkdir -p "$work/wm"
+      # The window manager keeps its own files (logs, caches, its runtime folder) apart from the program's.
+      mkdir -p "$work/wm/run"; chmod 700 "$work/wm/run"
       local wm=(openbox --sm-disable); [ "$E2E_DESKTOP" = xfwm4 ] && wm=(xfwm4 --compositor=off --sm-client-disable)
-      HOME="$work/wm" XDG_CACHE_HOME="$work/wm" XDG_CONFIG_HOME="$work/wm" "${wm[@]}" >"$work/wm.log" 2>&1 &
+      HOME="$work/wm" XDG_CACHE_HOME="$work/wm" XDG_CONFIG_HOME="$work/wm" XDG_DATA_HOME="$work/wm" \
+        XDG_STATE_HOME="$work/wm" XDG_RUNTIME_DIR="$work/wm/run" "${wm[@]}" >"$work/wm.log" 2>&1 &
       desktop=$!
       for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done ;;
     weston-desktop|weston-kiosk)
