@@ -36,7 +36,8 @@ desktop_start() {
       for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done ;;
     weston-desktop|weston-kiosk)
       mkdir -p "$work/wayland"; chmod 700 "$work/wayland"
-      printf '[core]\nidle-time=0\n[shell]\nlocking=false\n' >"$work/weston.ini"
+      # The panel's one launcher starts nothing: a stray click there must not leave a terminal behind.
+      printf '[core]\nidle-time=0\n[shell]\nlocking=false\n[launcher]\nicon=/dev/null\npath=/bin/true\n' >"$work/weston.ini"
       local xw=; [ "${E2E_CLIENT:-wayland}" = x11 ] && xw=--xwayland
       HOME="$work/wayland" XDG_CACHE_HOME="$work/wayland/cache" XDG_RUNTIME_DIR="$work/wayland" weston --backend=x11-backend.so --shell="${E2E_DESKTOP#weston-}-shell.so" \
         --width=1024 --height=768 --socket=kestrova --config="$work/weston.ini" $xw >"$work/weston.log" 2>&1 &
@@ -106,7 +107,7 @@ colour() {
 # drop a motion that comes after a long rest, so the pointer gets there in two steps.
 click() {
   if [[ ${E2E_DESKTOP:-bare} == weston-* ]]; then
-    xdotool mousemove $((ox + $1 * scale + 1)) $((oy + $2 * scale)) sleep 0.1 \
+    xdotool mousemove $((ox + $1 * scale + 1)) $((oy + $2 * scale)) sleep 0.3 \
       mousemove $((ox + $1 * scale)) $((oy + $2 * scale)) click 1 mousemove 1010 750
   else
     xdotool mousemove $((ox + $1 * scale)) $((oy + $2 * scale)) click 1
