@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -87,6 +88,12 @@ bool StartOpening() {
     PreparePageIsolation();
     const QString path = WebLayerPath();
     if (path.isEmpty()) return false;
+    // On X, pages are drawn into images and painted like any widget: the window keeps its plain
+    // raster path, so the first page neither remakes it nor composes every later frame through
+    // OpenGL. Wayland compositors are given whole composed frames (see PrepareWebViewHost).
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     ShareOpenGLContexts();
     GLayer.Opening = std::async(std::launch::async, OpenLibrary, path);
     return true;
