@@ -149,7 +149,8 @@ void TForm::showEvent(QShowEvent* event) {
         QDialog::showEvent(event);
         if (FAlignClient) FitToScreen();
     } else {
-        QWidget::showEvent(event);
+        // Inside the stage a form is a plain widget: a dialog's own showing is for windows.
+        QWidget::showEvent(event); // NOLINT(bugprone-parent-virtual-call)
     }
     // The window system shows a form again when its window is restored or exposed; only the
     // program's own showing runs the handler.

@@ -77,7 +77,7 @@ TScanWork ScanWork(const unsigned char* data, size_t size, int width, int height
         if (frame && n >= 6) {
             progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
             count = qMin<int>(segment[5], 4);
-            for (int i = 0; i < count && size_t(6 + 3 * i + 2) < n; ++i) {
+            for (int i = 0; i < count && 6 + 3 * size_t(i) + 2 < n; ++i) {
                 components[i] = {segment[6 + 3 * i], qMax(1, segment[7 + 3 * i] >> 4),
                                  qMax(1, segment[7 + 3 * i] & 15)};
                 hMax = qMax(hMax, components[i].H);
@@ -88,7 +88,7 @@ TScanWork ScanWork(const unsigned char* data, size_t size, int width, int height
         if (marker != 0xDA) continue;
         ++work.Scans;
         const int inScan = n >= 1 ? segment[0] : 0;
-        for (int i = 0; i < inScan && size_t(1 + 2 * i) < n; ++i) {
+        for (int i = 0; i < inScan && 1 + 2 * size_t(i) < n; ++i) {
             qint64 w = width, h = height;
             for (int c = 0; c < count; ++c)
                 if (components[c].Id == segment[1 + 2 * i]) {

@@ -53,7 +53,7 @@ bool TSoundEngine::StartSoundFont() {
     return true;
 }
 
-void TSoundEngine::LoadSoundFont(std::string path) {
+void TSoundEngine::LoadSoundFont(const std::string& path) {
     const bool loaded = fluid_synth_sfload(FSynth, path.c_str(), 1) != FLUID_FAILED;
     std::lock_guard lock(FLock);
     FSoundFont = loaded;

@@ -80,7 +80,7 @@ private:
     // Programs, controllers and bends of the song's events before `end`.
     void Chase(int slot, size_t end);
     // On the loading thread.
-    void LoadSoundFont(std::string path);
+    void LoadSoundFont(const std::string& path);
     void RenderBlock(int frames, float* left, float* right);
     void MixSound(int frames, float* left, float* right);
 

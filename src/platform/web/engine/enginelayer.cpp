@@ -147,7 +147,7 @@ public:
     }
 
     void RunJavaScript(const QString& script, std::function<void(const QVariant&)> result) override {
-        FPage->runJavaScript(script, QWebEngineScript::ApplicationWorld, std::move(result));
+        FPage->runJavaScript(script, QWebEngineScript::ApplicationWorld, result);
     }
 
 private:
