@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DISC ?= $(BUILD)/disc
 
-.PHONY: deps build run test bench package tidy clean
+.PHONY: deps build run test bench package format tidy clean
 
 deps:
 	@scripts/install-deps.sh
@@ -27,6 +27,10 @@ bench: build
 # The Debian package (CPack), in $(BUILD): kestrova_VERSION_ARCH.deb.
 package: build
 	cmake --build $(BUILD) --target package
+
+# Every C++ source formatted by .clang-format, as `make test` checks it.
+format:
+	scripts/format.sh
 
 # The checks of .clang-tidy over src/ and tools/; any finding fails.
 tidy: build

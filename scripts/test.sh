@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# What CI runs (`make test`): the whole suite in the build tree; the suite again in a second tree
-# built with AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target for its time in a
-# clang fuzzing build.
+# What CI runs (`make test`): the sources' formatting checked (clang-format 14); the whole suite in
+# the build tree; the suite again in a second tree built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; then every fuzz target for its time in a clang fuzzing build.
 #   scripts/test.sh BUILD   (FUZZ_SECONDS per target, default 60; KESTROVA_TEST_SANITIZE=0 or
 #                            KESTROVA_TEST_FUZZ=0 leave out a phase when working locally)
 set -euo pipefail
@@ -10,6 +10,9 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 fuzz_secs=${FUZZ_SECONDS:-60}
 phase() { echo; echo "=== $* ($(date +%T))"; }
+
+phase "formatting (clang-format 14)"
+"$src/scripts/format.sh" --check
 
 phase "test suite in $build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900

@@ -2,8 +2,8 @@
 // (the page given on the command line), off the record like the program's own browsers.
 #include <QApplication>
 #include <QUrl>
-#include <QWebEngineProfile>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include "platform/web/webengine.h"

@@ -1,5 +1,5 @@
-#include "common/atomicwrite.h"
 #include "pewriter/pewriter.h"
+#include "common/atomicwrite.h"
 
 #include "platform/controls/exception.h"
 

@@ -36,13 +36,20 @@ void PrepareFontConfiguration() {
 
 void InstallFontSubstitutions() {
     const Substitution table[] = {
-        {"楷体_GB2312", {Kai, Sans}}, {"楷体", {Kai, Sans}},       {"华文行楷", {Kai, Sans}},
-        {"华文新魏", {Kai, Sans}},    {"宋体", {Ming, Sans}},      {"新宋体", {Ming, Sans}},
-        {"黑体", {Sans}},             {"MS Sans Serif", {QStringLiteral("DejaVu Sans"), Sans}},
-        {"System", {QStringLiteral("DejaVu Sans"), Sans}},        {"Tahoma", {QStringLiteral("DejaVu Sans"), Sans}},
+        {"楷体_GB2312", {Kai, Sans}},
+        {"楷体", {Kai, Sans}},
+        {"华文行楷", {Kai, Sans}},
+        {"华文新魏", {Kai, Sans}},
+        {"宋体", {Ming, Sans}},
+        {"新宋体", {Ming, Sans}},
+        {"黑体", {Sans}},
+        {"MS Sans Serif", {QStringLiteral("DejaVu Sans"), Sans}},
+        {"System", {QStringLiteral("DejaVu Sans"), Sans}},
+        {"Tahoma", {QStringLiteral("DejaVu Sans"), Sans}},
         {"Arial", {QStringLiteral("DejaVu Sans"), Sans}},
     };
-    for (const auto& s : table) QFont::insertSubstitutions(QString::fromUtf8(s.Family), s.Faces);
+    for (const auto& s : table)
+        QFont::insertSubstitutions(QString::fromUtf8(s.Family), s.Faces);
 }
 
 QFont FormFont(const QString& family, int pixelSize, bool bold) {

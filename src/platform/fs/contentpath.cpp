@@ -17,7 +17,8 @@ QString FindContentPath(const QString& dir, const QString& name) {
         }
         QString match;
         const QDir d(path.isEmpty() ? QStringLiteral("/") : path);
-        for (const QString& entry : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QString& entry :
+             d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                 match = entry;
                 break;
@@ -33,4 +34,6 @@ QString FindContentPath(const QString& dir, const QString& name) {
     return path;
 }
 
-QString AppFile(const QString& appDir, const QString& name) { return FindContentPath(appDir, name); }
+QString AppFile(const QString& appDir, const QString& name) {
+    return FindContentPath(appDir, name);
+}

@@ -209,7 +209,8 @@ private Q_SLOTS:
         b.show();
         const int windows = int(QApplication::topLevelWidgets().size());
         QVERIFY(Show(b, disc + "/dialogs.htm"));
-        QCOMPARE(Evaluate(EngineView(b)->page(), "r").toList(), (QVariantList{"undefined", false, QVariant()}));
+        QCOMPARE(Evaluate(EngineView(b)->page(), "r").toList(),
+                 (QVariantList{"undefined", false, QVariant()}));
         // A click gives the page the reader's gesture it needs to ask.
         QTest::mouseClick(b.View()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
         QVERIFY(Show(b, disc + "/plain.htm"));
@@ -254,8 +255,8 @@ private Q_SLOTS:
         QVERIFY(Show(b, disc + "/spin.htm"));
         const qint64 pid = EngineView(b)->page()->renderProcessPid();
         QVERIFY(pid > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(EngineView(b)->page()->renderProcessPid() != pid || ::kill(pid_t(pid), 0) != 0,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            EngineView(b)->page()->renderProcessPid() != pid || ::kill(pid_t(pid), 0) != 0, 30000);
 
         // Out of memory looks like this from outside.
         QVERIFY(Show(b, disc + "/plain.htm"));
