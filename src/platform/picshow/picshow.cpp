@@ -30,6 +30,8 @@ TPicShow::TPicShow(QWidget* parent)
     : QWidget(parent), FPicture(new TPicture(this)), FBgPicture(new TPicture(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     FClock.setSingleShot(true);
+    // A coarse timer may fire up to 5 % late, every frame.
+    FClock.setTimerType(Qt::PreciseTimer);
     connect(&FClock, &QTimer::timeout, this, &TPicShow::NextFrame);
     connect(FPicture, &TPicture::OnChange, this, &TPicShow::PictureChanged);
     connect(FBgPicture, &TPicture::OnChange, this, &TPicShow::BgPictureChanged);
@@ -206,11 +208,12 @@ void TPicShow::Execute() {
     FProgress = 0;
     FFacesValid = false;
     FRenderer.Reset();
-    // The first frame is the old face; every later one is drawn after the caller has returned.
+    // The first frame is the old face, which is what the control shows already: the first step
+    // follows as soon as the caller has returned, and every later one a frame interval after it.
+    FFrameStart.start();
     RenderCurrent();
-    FAwaitingPaint = true;
     update();
-    ScheduleNext(isVisible() ? PaintWaitMs : FrameInterval());
+    ScheduleNext(0);
 }
 
 void TPicShow::NextFrame() {
@@ -221,6 +224,7 @@ void TPicShow::NextFrame() {
         return;
     }
     FProgress = std::min(100, FProgress + FStep);
+    FFrameStart.start();
     RenderCurrent();
     FAwaitingPaint = true;
     update();
@@ -234,7 +238,7 @@ void TPicShow::ScheduleNext(int ms) {
 void TPicShow::FrameShown() {
     if (!FBusy || !FAwaitingPaint) return;
     FAwaitingPaint = false;
-    ScheduleNext(FrameInterval());
+    ScheduleNext(std::max(0, FrameInterval() - int(FFrameStart.elapsed())));
 }
 
 void TPicShow::Finish() {

@@ -16,6 +16,7 @@
 #include "platform/picshow/transitions.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -165,5 +166,8 @@ private:
     bool FAwaitingPaint = false;
     bool FPressed = false;
     QTimer FClock;
+    // Started when a frame is drawn: the next one is due a frame interval after it, not after its
+    // paint, so drawing and painting do not add to the transition's length.
+    QElapsedTimer FFrameStart;
     picshow::TTransitionRenderer FRenderer;
 };
