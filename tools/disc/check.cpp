@@ -77,14 +77,7 @@ private:
             return;
         }
         TDataMod dm;
-        dm.AppDir = AppDirFromCurrentPath(FDir);
-        QString box;
-        SetMessageBoxHandler([&box](const TMessageBoxCall& call) {
-            box = call.Text;
-            return TMsgResult::Ok;
-        });
-        dm.ConnectCatalogue();
-        SetMessageBoxHandler({});
+        const QString box = ConnectDiscCatalogue(dm, FDir);
         if (!dm.ADOConn->Connected()) {
             Find(QStringLiteral("db.mdb cannot be opened as a database: the program shows \"%1\"").arg(box));
             return;
@@ -335,6 +328,18 @@ private:
 };
 
 } // namespace
+
+QString ConnectDiscCatalogue(TDataMod& dm, const QString& dir) {
+    dm.AppDir = AppDirFromCurrentPath(dir);
+    QString box;
+    SetMessageBoxHandler([&box](const TMessageBoxCall& call) {
+        box = call.Text;
+        return TMsgResult::Ok;
+    });
+    dm.ConnectCatalogue();
+    SetMessageBoxHandler({});
+    return box;
+}
 
 int CheckCommand(const QStringList& args) {
     QStringList rest = args;

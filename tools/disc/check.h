@@ -25,6 +25,11 @@ struct TCheckResult {
     QList<TCheckFinding> Findings; // in a fixed order; empty for a sound disc
 };
 
+class TDataMod;
+// Connects `dm` to the catalogue of the disc in `dir` as the program does at start-up, with the
+// program's message box caught: its text is returned, empty when the connection was made.
+QString ConnectDiscCatalogue(TDataMod& dm, const QString& dir);
+
 // With `showProgress`, a large catalogue's progress goes to standard error.
 TCheckResult CheckDiscInDetail(const QString& dir, bool showProgress = false);
 // The findings' texts.

@@ -8,6 +8,7 @@
 #include "data/pictures.h"
 #include "disc/build.h"
 #include "disc/cataloguecsv.h"
+#include "disc/check.h"
 #include "disc/gbk.h"
 #include "disc/jpegcheck.h"
 #include "kestrova-disc/command.h"
@@ -121,14 +122,7 @@ private:
         }
         Accounted(db);
         TDataMod dm;
-        dm.AppDir = AppDirFromCurrentPath(FDisc);
-        QString box;
-        SetMessageBoxHandler([&box](const TMessageBoxCall& call) {
-            box = call.Text;
-            return TMsgResult::Ok;
-        });
-        dm.ConnectCatalogue();
-        SetMessageBoxHandler({});
+        const QString box = ConnectDiscCatalogue(dm, FDisc);
         if (!dm.ADOConn->Connected()) {
             Note(
                 QStringLiteral("db.mdb cannot be opened as a database (the program shows \"%1\"); kept as %2")
