@@ -306,6 +306,26 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY_THROWS_EXCEPTION(Exception, WritePictureLibraries(dir.path(), {{"A12T", Jpeg(4, 4)}}));
     }
+
+    // Names that differ only in case are one picture: the same bytes are kept once, other bytes
+    // are refused, however many pictures lie between them in the library.
+    void writerKeepsOneCopyOfANameInAnyCase() {
+        QMap<QString, QByteArray> pictures;
+        for (int i = 0; i < 2000; ++i)
+            pictures.insert(QStringLiteral("P%1").arg(i), Jpeg(3, 3));
+        pictures.insert("splash2", Jpeg(11, 5));
+        pictures.insert("Splash2", Jpeg(11, 5));
+        pictures.insert("SPLASH2", Jpeg(11, 5));
+        QTemporaryDir same;
+        WritePictureLibraries(same.path(), pictures);
+        QVERIFY(OpenPictureLibraries(same.path()));
+        TPicture p;
+        LoadResourcePicture("Splash2", &p);
+        QCOMPARE(HeldWidth(p), 11);
+        pictures.insert("sPlash2", Jpeg(12, 5));
+        QTemporaryDir other;
+        QVERIFY_THROWS_EXCEPTION(Exception, WritePictureLibraries(other.path(), pictures));
+    }
 };
 
 int main(int argc, char** argv) {
