@@ -53,9 +53,9 @@ desktop_start() {
       else
         client_env=(-u DISPLAY WAYLAND_DISPLAY="$work/wayland/kestrova" QT_QPA_PLATFORM=wayland)
       fi
-      # The panel and the background are drawn once the shell's client is up. The pointer's first
-      # motion into weston's window only makes it enter there.
-      sleep 2; xdotool mousemove 1000 740 sleep 0.2 mousemove 1010 750 ;;
+      # The panel and the background are drawn once the shell's client is up; then the pointer
+      # enters weston's window where it rests between clicks.
+      sleep 2; pointer_to 1010 750 ;;
     *) echo "unknown desktop ${E2E_DESKTOP}"; exit 2 ;;
   esac
   [ "$scale" = 1 ] || client_env+=(QT_SCALE_FACTOR="$scale")
@@ -70,7 +70,10 @@ session_start() {
          XDG_RUNTIME_DIR="$work/tmp" TMPDIR="$work/tmp"
   unset QT_QPA_PLATFORM
   export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging"
-  xvfb_start $((1024 * scale))x$((768 * scale)) "$work/xvfb.log"
+  # Weston's window fills the top 1024 x 768 of a taller X screen: the strip below is where the
+  # pointer goes to leave it (see pointer_to).
+  local height=$((768 * scale)); [[ ${E2E_DESKTOP:-bare} == weston-* ]] && height=$((height + 32))
+  xvfb_start $((1024 * scale))x$height "$work/xvfb.log"
   trap 'kill $xvfb 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
   desktop_start
   # With E2E_SOUND=1 a sound server with a null sink stands in for a desktop's sound device; it keeps
@@ -103,17 +106,28 @@ colour() {
     -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
 }
 
-# Weston draws the pointer into its output, so after a click it goes where no check looks; it may
-# drop a motion that comes after a long rest, so the pointer gets there in two steps.
-click() {
+# pointer_to X Y: the pointer to screen coordinates. Weston's x11 backend moves its own pointer by
+# the difference between the X pointer's motions, from where the X pointer last entered its window;
+# one that starts elsewhere (weston may come up with its pointer at 0,0 whatever the X pointer's
+# place) stays off by as much, and clamping at the output's edges changes the offset again. Only
+# entering the window puts weston's pointer where the X pointer is, so the pointer leaves through
+# the strip below the window and comes back beside the place; a client sees motion only in the
+# step that follows.
+pointer_to() {
   if [[ ${E2E_DESKTOP:-bare} == weston-* ]]; then
-    xdotool mousemove $((ox + $1 * scale + 1)) $((oy + $2 * scale)) sleep 0.3 \
-      mousemove $((ox + $1 * scale)) $((oy + $2 * scale)) click 1 mousemove 1010 750
+    xdotool mousemove "$1" $((768 * scale + 16)) sleep 0.1 mousemove $(($1 + 1)) "$2" sleep 0.1 mousemove "$1" "$2"
   else
-    xdotool mousemove $((ox + $1 * scale)) $((oy + $2 * scale)) click 1
+    xdotool mousemove "$1" "$2"
   fi
 }
-move() { xdotool mousemove $((ox + $1 * scale)) $((oy + $2 * scale)); }
+# Weston draws the pointer into its output, so after a click it goes where no check looks.
+click() {
+  pointer_to $((ox + $1 * scale)) $((oy + $2 * scale))
+  xdotool click 1
+  [[ ${E2E_DESKTOP:-bare} == weston-* ]] && pointer_to 1010 750
+  return 0
+}
+move() { pointer_to $((ox + $1 * scale)) $((oy + $2 * scale)); }
 
 # check WHAT NAME X Y W H R G B TOL: the region's mean colour within TOL of R G B on every channel.
 check() {
