@@ -1,5 +1,6 @@
 #include "app/warmup.h"
 
+#include "browser/frmmain.h"
 #include "browser/textpages.h"
 #include "data/datamod.h"
 #include "platform/picshow/picshow.h"
@@ -50,7 +51,9 @@ private:
 } // namespace
 
 void WarmUpNow(QWidget* stage) {
-    if (!WebEngineWarm()) WarmUpWebEngine(stage, WarmPage());
+    if (WebEngineWarm()) return;
+    WarmUpWebEngine(stage, WarmPage());
+    if (frmMain) frmMain->WarmUp();
 }
 
 void WarmUpAfterFirstFrame(QWidget* intro, QWidget* stage) {

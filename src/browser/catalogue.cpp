@@ -2,6 +2,7 @@
 
 #include "browser/treeicons.h"
 
+#include <QEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -12,6 +13,37 @@ QTreeWidgetItem* NewNode(const QString& text, int imageIndex) {
     node->setIcon(0, TImageList::Instance().NodeIcon(imageIndex));
     return node;
 }
+
+// Brings a hidden tree's current node into view once the tree is shown. Scrolling a hidden tree
+// would lay out every node and ask the window system where the pointer is, for nothing anyone sees,
+// and by a viewport that has no size of its own before it is shown.
+class TScrollWhenShown : public QObject {
+public:
+    static void Request(QTreeWidget* tree) {
+        auto* pending = static_cast<TScrollWhenShown*>(
+            tree->findChild<QObject*>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly));
+        if (!pending) pending = new TScrollWhenShown(tree);
+        pending->FPending = true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && FPending && watched == parent()) {
+            FPending = false;
+            auto* tree = static_cast<QTreeWidget*>(watched);
+            if (QTreeWidgetItem* node = tree->currentItem()) tree->scrollToItem(node);
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* Name = "ScrollWhenShown";
+    explicit TScrollWhenShown(QTreeWidget* tree) : QObject(tree) {
+        setObjectName(QString::fromLatin1(Name));
+        tree->installEventFilter(this);
+    }
+    bool FPending = false;
+};
 } // namespace
 
 TCatalogueTreeBuilder::~TCatalogueTreeBuilder() {
@@ -79,7 +111,10 @@ void SelectNode(QTreeWidget* tree, QTreeWidgetItem* node) {
     for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
         p->setExpanded(true);
     tree->setCurrentItem(node);
-    tree->scrollToItem(node);
+    if (tree->isVisible())
+        tree->scrollToItem(node);
+    else
+        TScrollWhenShown::Request(tree);
 }
 
 QTreeWidgetItem* SelectedNode(const QTreeWidget* tree) {

@@ -37,6 +37,9 @@ public:
     void SetViewer(TDocumentViewer* viewer);
 
     void FormCreate() override;
+    // Readies, out of sight, what the first drug shown would wait for: its chime decoded, the
+    // characters of the catalogue drawn in the caption's and the tree's fonts.
+    void WarmUp();
 
     // The view mode: one of the letters below.
     QString FMode;

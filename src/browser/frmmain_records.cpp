@@ -4,6 +4,7 @@
 #include "browser/zoom.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
+#include "platform/controls/fonts.h"
 #include "platform/jet/ado.h"
 #include "platform/mm/mmsystem.h"
 #include "platform/picshow/picshow.h"
@@ -12,6 +13,23 @@
 
 qint32 GStyleCounter = 1;
 QString GLastDrugName;
+
+namespace {
+// Played at every drug shown.
+const QString ChimeName = QStringLiteral("chimes.wav");
+} // namespace
+
+void TfrmMain::WarmUp() {
+    PrepareSound(ChimeName);
+    // The caption is made of the catalogue's names, all of which the tree holds.
+    QString names = QStringLiteral("-");
+    for (QTreeWidgetItemIterator it(ui->TreeView1); *it; ++it)
+        names += (*it)->text(0);
+    // Fonts from style sheets are the widgets' own once they are polished.
+    ui->lblContext->ensurePolished();
+    ui->TreeView1->ensurePolished();
+    WarmUpGlyphs({ui->lblContext->font(), ui->TreeView1->font()}, names);
+}
 
 void TfrmMain::TreeView1Click() {
     QTreeWidgetItem* node = SelectedNode(ui->TreeView1);
@@ -86,7 +104,7 @@ void TfrmMain::ShowCurrentRecord() {
     const QString ym = q->Fields(CatYm);
     if (ym == GLastDrugName) return;
     // Without the no-default flag: a missing chime file gives the platform's default sound.
-    sndPlaySound(QStringLiteral("chimes.wav"), SND_ASYNC);
+    sndPlaySound(ChimeName, SND_ASYNC);
     if (pane->Busy()) pane->Stop();
     const QString name = QStringLiteral("A") + q->Fields(CatTm);
     pane->Clear();

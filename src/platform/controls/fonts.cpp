@@ -1,8 +1,13 @@
 #include "platform/controls/fonts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <cstdlib>
 
 namespace {
@@ -57,4 +62,58 @@ QFont FormFont(const QString& family, int pixelSize, bool bold) {
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     return f;
+}
+
+namespace {
+// A few characters per turn of the event loop: a transition on the screen meanwhile keeps its pace.
+constexpr int GlyphsPerTurn = 16;
+
+class TGlyphWarmer : public QObject {
+public:
+    TGlyphWarmer(const QList<QFont>& fonts, const QStringList& characters)
+        : QObject(QCoreApplication::instance()), FFonts(fonts), FCharacters(characters) {
+        Next();
+    }
+
+private:
+    void Next() {
+        QTimer::singleShot(0, this, [this] { Step(); });
+    }
+    void Step() {
+        if (FFont >= FFonts.size()) {
+            deleteLater();
+            return;
+        }
+        // The format the window's backing store draws in, so the glyphs land in the cache it uses.
+        QImage image(GlyphsPerTurn * 64, 64, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setFont(FFonts[FFont]);
+        painter.drawText(QPointF(0, 48), FCharacters.mid(FAt, GlyphsPerTurn).join(QString()));
+        painter.end();
+        FAt += GlyphsPerTurn;
+        if (FAt >= FCharacters.size()) {
+            FAt = 0;
+            ++FFont;
+        }
+        Next();
+    }
+
+    QList<QFont> FFonts;
+    QStringList FCharacters;
+    int FFont = 0;
+    qsizetype FAt = 0;
+};
+} // namespace
+
+void WarmUpGlyphs(const QList<QFont>& fonts, const QString& text) {
+    if (!QCoreApplication::instance()) return;
+    // Each character once, whole (a character outside the basic plane is two code units).
+    QStringList characters;
+    QSet<char32_t> seen;
+    for (const char32_t c : text.toUcs4()) {
+        if (c <= U' ' || seen.contains(c)) continue;
+        seen.insert(c);
+        characters << QString::fromUcs4(&c, 1);
+    }
+    if (!characters.isEmpty() && !fonts.isEmpty()) new TGlyphWarmer(fonts, characters);
 }

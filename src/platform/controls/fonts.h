@@ -3,6 +3,7 @@
 // desktop has. Widgets get Qt substitutions; the web engine gets the same map through the fontconfig
 // file we ship (fonts.conf), which the program selects before any font is loaded.
 #include <QFont>
+#include <QList>
 #include <QString>
 
 // Point FONTCONFIG_FILE at our configuration when it is found and none is set. Call before the
@@ -12,3 +13,7 @@ void PrepareFontConfiguration();
 void InstallFontSubstitutions();
 // A font of the given face and pixel height, as the forms declare them.
 QFont FormFont(const QString& family, int pixelSize, bool bold = false);
+// Draws every character of `text` once in each of `fonts`, out of sight and a few at a time between
+// other events, so a widget that shows them later finds their faces chosen and their glyphs drawn
+// instead of waiting for both in its paint.
+void WarmUpGlyphs(const QList<QFont>& fonts, const QString& text);

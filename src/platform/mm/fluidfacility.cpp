@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <alsa/asoundlib.h>
 
 namespace {
@@ -343,9 +344,17 @@ std::shared_ptr<const TSoundBuffer> TFluidMediaFacility::LoadSound(const QString
     if (info.size() > KMaxWaveBytes) return nullptr;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    if (auto sound = ReadWaveSound(file.read(KMaxWaveBytes), FEngine->SampleRate()))
+    // As much as the file holds (a buffer of the largest size allowed would be made and freed at
+    // every new sound), and never more than that size.
+    if (auto sound = ReadWaveSound(file.read(std::min(info.size(), KMaxWaveBytes)), FEngine->SampleRate()))
         FSoundCache = std::make_shared<const TSoundBuffer>(std::move(*sound));
     return FSoundCache;
+}
+
+void TFluidMediaFacility::PrepareSound(const QString& name) {
+    // Whether an output can be opened is decided by the first sound or song, not here.
+    if (!FEngine || name.isEmpty()) return;
+    if (const QString path = FindSoundFile(name); !path.isEmpty()) LoadSound(path);
 }
 
 bool TFluidMediaFacility::PlaySound(const QString& name, unsigned flags) {

@@ -61,6 +61,8 @@ public:
     int SendString(const QString& command, QString* reply, int replyLength) override;
     unsigned NumDevs() override;
     bool PlaySound(const QString& name, unsigned flags) override;
+    // Decodes the sound into the cache that PlaySound looks in; only where an output is open already.
+    void PrepareSound(const QString& name) override;
 
     // Carries out a command; the reply is set on success.
     TMciError Run(const QString& command, QString& reply);

@@ -36,3 +36,7 @@ unsigned waveOutGetNumDevs() {
 bool sndPlaySound(const QString& name, unsigned flags) {
     return MediaFacility()->PlaySound(name, flags);
 }
+
+void PrepareSound(const QString& name) {
+    MediaFacility()->PrepareSound(name);
+}

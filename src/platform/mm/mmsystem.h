@@ -18,6 +18,9 @@ int mciSendString(const QString& command, QString* reply, int replyLength);
 unsigned waveOutGetNumDevs();
 // Plays a WAV file found by name (empty name: stops the sound playing). See the facility.
 bool sndPlaySound(const QString& name, unsigned flags);
+// Reads and decodes the WAV file found by name without playing it, so that playing it later starts
+// at once. Nothing is reported: playing it reports what there is to report.
+void PrepareSound(const QString& name);
 
 // What a media facility provides. The default one plays through the system's sound server.
 class TMediaFacility {
@@ -27,6 +30,7 @@ public:
     virtual int SendString(const QString& command, QString* reply, int replyLength) = 0;
     virtual unsigned NumDevs() = 0;
     virtual bool PlaySound(const QString& name, unsigned flags) = 0;
+    virtual void PrepareSound(const QString&) {}
 };
 
 // Installs `facility` (not owned; nullptr returns to the default) and returns the one installed before.

@@ -210,10 +210,11 @@ void TPicShow::Execute() {
     FRenderer.Reset();
     // The first frame is the old face, which is what the control shows already: the first step
     // follows as soon as the caller has returned, and every later one a frame interval after it.
-    FFrameStart.start();
+    FTransitionClock.start();
+    FDueNs = FDrawnNs = FNextDueNs = 0;
     RenderCurrent();
     update();
-    ScheduleNext(0);
+    ScheduleAt(0);
 }
 
 void TPicShow::NextFrame() {
@@ -223,22 +224,34 @@ void TPicShow::NextFrame() {
         Finish();
         return;
     }
+    // The first step is due when it is drawn: it follows the old face, which was on the screen
+    // already, and the later steps count from it.
+    FDrawnNs = FTransitionClock.nsecsElapsed();
+    FDueNs = FProgress == 0 ? FDrawnNs : FNextDueNs;
     FProgress = std::min(100, FProgress + FStep);
-    FFrameStart.start();
     RenderCurrent();
     FAwaitingPaint = true;
     update();
-    ScheduleNext(isVisible() ? PaintWaitMs : FrameInterval());
+    constexpr qint64 ms = 1000000;
+    ScheduleAt(FDrawnNs + (isVisible() ? PaintWaitMs : FrameInterval()) * ms);
 }
 
-void TPicShow::ScheduleNext(int ms) {
-    FClock.start(ms);
+qint64 TPicShow::NextFrameDue(qint64 dueNs, qint64 drawnNs, qint64 intervalNs) {
+    if (drawnNs - dueNs > intervalNs / 4) return drawnNs + intervalNs;
+    return dueNs + intervalNs;
+}
+
+void TPicShow::ScheduleAt(qint64 dueNs) {
+    FNextDueNs = dueNs;
+    // To the nearest millisecond, the timer's unit: the next due time does not move with it.
+    const qint64 waitNs = dueNs - FTransitionClock.nsecsElapsed();
+    FClock.start(int(std::max<qint64>(0, (waitNs + 500000) / 1000000)));
 }
 
 void TPicShow::FrameShown() {
     if (!FBusy || !FAwaitingPaint) return;
     FAwaitingPaint = false;
-    ScheduleNext(std::max(0, FrameInterval() - int(FFrameStart.elapsed())));
+    ScheduleAt(NextFrameDue(FDueNs, FDrawnNs, qint64(FrameInterval()) * 1000000));
 }
 
 void TPicShow::Finish() {
@@ -292,7 +305,8 @@ void TPicShow::showEvent(QShowEvent* event) {
 void TPicShow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // No paint will come for the frame drawn last: the clock alone paces a hidden control.
-    if (FBusy && FAwaitingPaint) ScheduleNext(FrameInterval());
+    if (FBusy && FAwaitingPaint)
+        ScheduleAt(FTransitionClock.nsecsElapsed() + qint64(FrameInterval()) * 1000000);
 }
 
 void TPicShow::mousePressEvent(QMouseEvent* event) {

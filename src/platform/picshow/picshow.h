@@ -98,6 +98,10 @@ public:
     QImage Frame();
     // The interval before the next frame once the current one is on screen, in ms.
     int FrameInterval() const;
+    // When the frame after one due at `dueNs` and drawn at `drawnNs` is due (ns on one clock): an
+    // interval after the last was due, so neither a timer's late wake-up nor the drawing adds up
+    // frame after frame; a frame drawn more than a quarter interval late counts from its drawing.
+    static qint64 NextFrameDue(qint64 dueNs, qint64 drawnNs, qint64 intervalNs);
 
     QString BgModeName() const;
     void SetBgModeName(const QString& name);
@@ -134,7 +138,8 @@ private:
     void EnsureEnds();
     void RenderCurrent();
     void FrameShown();
-    void ScheduleNext(int ms);
+    // Starts the frame clock for `dueNs` on the transition's clock.
+    void ScheduleAt(qint64 dueNs);
     void Finish();
 
     TPicture* FPicture;
@@ -166,8 +171,12 @@ private:
     bool FAwaitingPaint = false;
     bool FPressed = false;
     QTimer FClock;
-    // Started when a frame is drawn: the next one is due a frame interval after it, not after its
-    // paint, so drawing and painting do not add to the transition's length.
-    QElapsedTimer FFrameStart;
+    // The transition's clock, from Execute; when the frame drawn last was due and when it was drawn,
+    // and when the next one is due. The next frame is due a frame interval after the last was due,
+    // not after its paint, so drawing and painting do not add to the transition's length.
+    QElapsedTimer FTransitionClock;
+    qint64 FDueNs = 0;
+    qint64 FDrawnNs = 0;
+    qint64 FNextDueNs = 0;
     picshow::TTransitionRenderer FRenderer;
 };

@@ -311,6 +311,25 @@ private Q_SLOTS:
         QVERIFY(show.FrameInterval() >= 2);
     }
 
+    // The next frame is due an interval after the last one was due: a timer that wakes a little late
+    // costs nothing later on, while a frame held up for long does not bring on a burst of frames.
+    void nextFrameDueOnTheFramesOwnPace_data() {
+        QTest::addColumn<qint64>("due");
+        QTest::addColumn<qint64>("drawn");
+        QTest::addColumn<qint64>("next");
+        QTest::newRow("drawn when due") << qint64(100) << qint64(100) << qint64(116);
+        QTest::newRow("drawn early") << qint64(100) << qint64(99) << qint64(116);
+        QTest::newRow("a little late") << qint64(100) << qint64(103) << qint64(116);
+        QTest::newRow("a quarter late") << qint64(100) << qint64(104) << qint64(116);
+        QTest::newRow("held up") << qint64(100) << qint64(130) << qint64(146);
+    }
+    void nextFrameDueOnTheFramesOwnPace() {
+        QFETCH(qint64, due);
+        QFETCH(qint64, drawn);
+        QFETCH(qint64, next);
+        QCOMPARE(TPicShow::NextFrameDue(due, drawn, 16), next);
+    }
+
     // A JPEG picture: its size comes from the header at once, its pixels when the reveal starts.
     void jpegPictureDecodesWhenRevealed() {
         QWidget parent;
