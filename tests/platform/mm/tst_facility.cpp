@@ -373,6 +373,23 @@ private Q_SLOTS:
         QVERIFY(QDir(soundDir).removeRecursively());
     }
 
+    // A prepared sound is decoded, not played; played later it is the file as it is then.
+    void preparedSound() {
+        WriteFile("Chimes.WAV", ToneWave(880, 1.0, 0.5f));
+        PrepareSound("chimes.wav");
+        PrepareSound("nothing.wav");
+        QVERIFY(!Engine().SoundPlaying());
+        QVERIFY(sndPlaySound("chimes.wav", SND_ASYNC));
+        TAudio audio;
+        audio.Render(Engine(), 4410);
+        QVERIFY(std::fabs(audio.Peak() - 0.5f) < 0.02f);
+        WriteFile("Chimes.WAV", ToneWave(880, 1.5, 0.2f));
+        QVERIFY(sndPlaySound("chimes.wav", SND_ASYNC));
+        audio.Render(Engine(), 4410);
+        QVERIFY(std::fabs(audio.Peak(4410) - 0.2f) < 0.02f);
+        QVERIFY(QFile::remove("Chimes.WAV"));
+    }
+
     // The soundfont loads in the background: a song played meanwhile waits where it stands, then
     // sounds its whole length from its beginning, "stopped" at its musical end as ever.
     void songWaitsForTheSoundFont() {
