@@ -27,7 +27,10 @@ void TTreeView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     FLeftPressed = true;
+    const QModelIndex before = currentIndex();
     QTreeWidget::mousePressEvent(event);
+    // The node pressed shows as selected at once, before whatever its click goes on to do.
+    if (currentIndex() != before) viewport()->repaint();
 }
 
 void TTreeView::mouseDoubleClickEvent(QMouseEvent* event) {

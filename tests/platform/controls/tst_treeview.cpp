@@ -39,6 +39,40 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{"click", "up on leaf"}));
     }
 
+    // The node pressed is painted as selected during the press itself, before the release and its
+    // click's work; a press on the node already selected paints nothing of its own.
+    void pressPaintsTheSelectionAtOnce() {
+        TTreeView tree;
+        tree.setHeaderHidden(true);
+        tree.resize(200, 200);
+        auto* first = new QTreeWidgetItem(&tree, {QStringLiteral("人参")});
+        auto* second = new QTreeWidgetItem(&tree, {QStringLiteral("三七")});
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        struct TPaints : QObject {
+            QTreeWidgetItem* Watched = nullptr;
+            int Selected = 0, All = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) {
+                    ++All;
+                    if (Watched->isSelected()) ++Selected;
+                }
+                return false;
+            }
+        } paints;
+        paints.Watched = second;
+        tree.viewport()->installEventFilter(&paints);
+        QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(second).center());
+        QVERIFY(paints.Selected >= 1);
+        QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(second).center());
+        QApplication::processEvents();
+        paints.All = 0;
+        QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(second).center());
+        QCOMPARE(paints.All, 0);
+        QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(second).center());
+        QVERIFY(first && !first->isSelected());
+    }
+
     void onlyTheLeftButtonSelects() {
         TTreeView tree;
         tree.setHeaderHidden(true);
