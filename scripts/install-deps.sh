@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick sox chromium
   openbox weston xwayland cage grim
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 icoutils
-  libgtest-dev libbenchmark-dev sqlite3 libsqlite3-dev libx11-dev libxext-dev libxtst-dev
+  libgtest-dev libbenchmark-dev sqlite3 libsqlite3-dev libx11-dev libxext-dev libxtst-dev libxrandr-dev
   pulseaudio pulseaudio-utils dbus dbus-x11
   unicode-data libbz2-dev
   ibus ibus-libpinyin ibus-table-wubi

@@ -14,10 +14,13 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
-# The composition is 800 x 600 centred in the work area of a 1024 x 768 screen: left 112, top 84;
-# below weston's 32-pixel panel the work area is 736 high, so top 32 + 68.
+# The composition is 800 x 600 centred in the work area of the screen (E2E_SCREEN, 1024x768 unless
+# set; weston's is always that): on 1024 x 768 left 112, top 84; below weston's 32-pixel panel the
+# work area is 736 high, so top 32 + 68.
 scale=${E2E_SCALE:-1}
-ox=$((112 * scale)) oy=$((84 * scale))
+screen=${E2E_SCREEN:-1024x768}
+screen_w=${screen%x*} screen_h=${screen#*x}
+ox=$(((screen_w - 800) / 2 * scale)) oy=$(((screen_h - 600) / 2 * scale))
 case ${E2E_DESKTOP:-bare} in weston-desktop) oy=100 ;; esac
 fails=0
 
@@ -72,8 +75,8 @@ session_start() {
   export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging"
   # Weston's window fills the top 1024 x 768 of a taller X screen: the strip below is where the
   # pointer goes to leave it (see pointer_to).
-  local height=$((768 * scale)); [[ ${E2E_DESKTOP:-bare} == weston-* ]] && height=$((height + 32))
-  xvfb_start $((1024 * scale))x$height "$work/xvfb.log"
+  local height=$((screen_h * scale)); [[ ${E2E_DESKTOP:-bare} == weston-* ]] && height=$((height + 32))
+  xvfb_start $((screen_w * scale))x$height "$work/xvfb.log"
   trap 'kill $xvfb 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
   desktop_start
   # With E2E_SOUND=1 a sound server with a null sink stands in for a desktop's sound device; it keeps
@@ -206,7 +209,7 @@ box_count() {
   for w in $(DISPLAY=${client_display:-$DISPLAY} xdotool search --onlyvisible --name '.' 2>/dev/null); do
     g=$(DISPLAY=${client_display:-$DISPLAY} xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
     set -- $g
-    [ -n "${1:-}" ] && [ "$1" -ge 100 ] && [ "$1" -lt $((1024 * scale)) ] && n=$((n + 1))
+    [ -n "${1:-}" ] && [ "$1" -ge 100 ] && [ "$1" -lt $((screen_w * scale)) ] && n=$((n + 1))
   done
   echo $n
 }

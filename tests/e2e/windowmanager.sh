@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program under a window manager (openbox unless E2E_DESKTOP names another) with a sound server, used as a desktop user would:
-# each screen minimised and restored, Alt+Tab, a panel that comes and goes, the window list watched
-# for the whole run.
+# each screen minimised and restored, Alt+Tab, the window list watched for the whole run (panels
+# that come and go, and a new resolution: workarea.sh).
 #   windowmanager.sh PROGRAM DISC WORKDIR
 # Screenshots stay in WORKDIR/shots.
 set -u

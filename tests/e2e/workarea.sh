@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The work area changing under the program as a desktop changes it: panels that come and go, and a
+# new resolution (RandR, as xrandr sets it), with the browser window on show and then with the
+# viewer over it. Each time the composition must lie in the middle of the new work area, pixel for
+# pixel as it was, with the viewer exactly over it, and both must come back when the change is undone.
+#   workarea.sh PROGRAM DISC WORKDIR XDESK
+# E2E_DESKTOP: openbox (the default) or bare, the X server alone (no panels there: nobody keeps a
+# panel's place free without a window manager; only the new resolution). Screenshots stay in
+# WORKDIR/shots.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+export E2E_DESKTOP=${E2E_DESKTOP:-openbox} E2E_SCREEN=1280x960
+source "$here/session.sh"
+xdesk=$4
+session_start "$1" "$2" "$3"
+
+# area L T W H: the work area is now that; the composition's place (for click and colour) follows.
+area() { al=$1 at=$2 aw=$3 ah=$4 ox=$(($1 + ($3 - 800) / 2)) oy=$(($2 + ($4 - 600) / 2)); }
+area 0 0 1280 960
+
+# bounds NAME: the one block of what is not black within the work area, as WxH+X+Y.
+bounds() { convert "$work/shots/$1.png" -crop "${aw}x${ah}+${al}+${at}" -fuzz 2% -trim -format '%wx%h%X%Y' info: 2>/dev/null; }
+# differing REF NAME W H: how many pixels of the composition (W x H) in shot NAME differ from REF's,
+# where the composition lay in REF (rx, ry).
+differing() {
+  convert "$work/shots/$1.png" -crop "$3x$4+$rx+$ry" +repage "$work/a.png"
+  convert "$work/shots/$2.png" -crop "$3x$4+$ox+$oy" +repage "$work/b.png"
+  compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1
+}
+# placed WHAT REF NAME W H: shots until nothing but a W x H block shows in the work area, at the
+# composition's place, and it is the composition of REF pixel for pixel (a move by one pixel alone
+# changes tens of thousands).
+placed() {
+  local want="${4}x${5}+${ox}+${oy}" got n
+  for _ in $(seq 40); do
+    shot "$3"; got=$(bounds "$3"); n=$(differing "$2" "$3" "$4" "$5")
+    [ "$got" = "$want" ] && [ "${n%%.*}" -le 100 ] 2>/dev/null && { echo "ok   $1 ($got, $n pixels differ)"; return; }
+    running || break
+    sleep 0.5
+  done
+  echo "FAIL $1: the work area ${aw}x${ah}+${al}+${at} shows $got, expected $want; $n pixels differ from $2"
+  fails=$((fails + 1))
+}
+# reference NAME W H: the composition as it is now, kept to compare the moved ones with.
+reference() { shot "$1"; rx=$ox ry=$oy; ref=$1; echo "     $1: $(bounds "$1")"; }
+
+workarea() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'; }
+await_workarea() {
+  for _ in $(seq 50); do [ "$(workarea)" = "$1" ] && return; sleep 0.1; done
+  echo "FAIL the window manager's work area is ($(workarea)), expected ($1)"; fails=$((fails + 1))
+}
+
+# panels WHAT W H: a panel at the left and one at the top come, the composition moves into the
+# middle of what is left, and goes back when they leave.
+panels() {
+  "$xdesk" dock left 160 60 >"$work/dock-left.log" 2>&1 &
+  local left=$!
+  "$xdesk" dock top 60 60 >"$work/dock-top.log" 2>&1 &
+  local top=$!
+  await_workarea "160 60 1120 900"
+  area 160 60 1120 900
+  placed "$1: in the middle of the work area beside the panels" "$ref" "$1-panels" "$2" "$3"
+  # The panels are in sight: the stage keeps off them.
+  check "$1: the left panel in sight" "$1-panels" $((-ox)) $((60 - oy)) 160 900 128 128 128 2
+  check "$1: the top panel in sight" "$1-panels" $((-ox)) $((-oy)) 1280 60 128 128 128 2
+  kill $left $top; wait $left $top
+  await_workarea "0 0 1280 960"
+  area 0 0 1280 960
+  placed "$1: back in the middle of the screen once the panels leave" "$ref" "$1-nopanels" "$2" "$3"
+}
+
+# resolution WHAT W H: the screen goes to 1024 x 768 and back.
+resolution() {
+  "$xdesk" screen 1024 768 60 >"$work/screen.log" 2>&1 &
+  local screen=$!
+  for _ in $(seq 50); do grep -q resized "$work/screen.log" && break; sleep 0.1; done
+  area 0 0 1024 768
+  placed "$1: in the middle of the screen at 1024 x 768" "$ref" "$1-1024" "$2" "$3"
+  kill $screen; wait $screen
+  area 0 0 1280 960
+  placed "$1: in the middle of the screen at 1280 x 960 again" "$ref" "$1-1280" "$2" "$3"
+}
+
+await "intro shows its sunset" intro 500 150 40 40 224 163 135 40 60
+await "preface on its crimson background" preface 390 580 10 10 212 1 92 20 60
+click 390 580
+await "the browser window" browser 390 580 10 10 12 27 24 16 30
+sleep 2
+reference browser-ref
+[ "$E2E_DESKTOP" = bare ] || panels browser 800 600
+resolution browser 800 600
+
+click 718 192
+await "鉴别要点: the viewer over the composition, its banner on top" viewer 40 10 300 60 73 93 136 30 30
+sleep 2
+# The viewer is a pixel wider than the composition: its right edge lies one pixel beyond it.
+reference viewer-ref
+[ "$E2E_DESKTOP" = bare ] || panels viewer 801 600
+resolution viewer 801 600
+
+click 630 53
+await "返回 brings the browser window back" returned 390 580 10 10 12 27 24 16 20
+click 716 402
+await "退出: the credits' night sky" credits 100 100 100 100 14 20 45 16 30
+click 700 550
+session_finish 30
