@@ -24,6 +24,14 @@ ox=$(((screen_w - 800) / 2 * scale)) oy=$(((screen_h - 600) / 2 * scale))
 case ${E2E_DESKTOP:-bare} in weston-desktop) oy=100 ;; esac
 fails=0
 
+desktops() { xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | sed -n 's/.* = //p'; }
+wm_answers() {
+  local n want; n=$(desktops)
+  for want in $((n + 1)) "$n"; do
+    for _ in $(seq 50); do xdotool set_num_desktops "$want"; sleep 0.1; [ "$(desktops)" = "$want" ] && break; done
+  done
+}
+
 # Starts E2E_DESKTOP on the X server and sets client_env, the environment that puts the program on it.
 desktop_start() {
   client_env=(-u WAYLAND_DISPLAY)
@@ -36,7 +44,11 @@ desktop_start() {
       HOME="$work/wm" XDG_CACHE_HOME="$work/wm" XDG_CONFIG_HOME="$work/wm" XDG_DATA_HOME="$work/wm" \
         XDG_STATE_HOME="$work/wm" XDG_RUNTIME_DIR="$work/wm/run" "${wm[@]}" >"$work/wm.log" 2>&1 &
       desktop=$!
-      for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done ;;
+      for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+      # openbox leaves what reached it while it was starting unread until something new arrives (a
+      # program's first window then stays unmapped): a request it answers, one desktop more and back,
+      # sent until it has, shows that it reads its events.
+      [ "$E2E_DESKTOP" = openbox ] && wm_answers ;;
     weston-desktop|weston-kiosk)
       mkdir -p "$work/wayland"; chmod 700 "$work/wayland"
       # The panel's one launcher starts nothing: a stray click there must not leave a terminal behind.
