@@ -237,7 +237,7 @@ void TPicShow::NextFrame() {
 }
 
 qint64 TPicShow::NextFrameDue(qint64 dueNs, qint64 drawnNs, qint64 intervalNs) {
-    if (drawnNs - dueNs > intervalNs / 4) return drawnNs + intervalNs;
+    if (drawnNs - dueNs > intervalNs / 2) return drawnNs + intervalNs;
     return dueNs + intervalNs;
 }
 

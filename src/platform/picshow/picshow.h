@@ -100,7 +100,8 @@ public:
     int FrameInterval() const;
     // When the frame after one due at `dueNs` and drawn at `drawnNs` is due (ns on one clock): an
     // interval after the last was due, so neither a timer's late wake-up nor the drawing adds up
-    // frame after frame; a frame drawn more than a quarter interval late counts from its drawing.
+    // frame after frame; a frame drawn more than half an interval late counts from its drawing, so
+    // no two frames come closer than half an interval.
     static qint64 NextFrameDue(qint64 dueNs, qint64 drawnNs, qint64 intervalNs);
 
     QString BgModeName() const;

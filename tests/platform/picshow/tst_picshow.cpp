@@ -320,7 +320,8 @@ private Q_SLOTS:
         QTest::newRow("drawn when due") << qint64(100) << qint64(100) << qint64(116);
         QTest::newRow("drawn early") << qint64(100) << qint64(99) << qint64(116);
         QTest::newRow("a little late") << qint64(100) << qint64(103) << qint64(116);
-        QTest::newRow("a quarter late") << qint64(100) << qint64(104) << qint64(116);
+        QTest::newRow("half an interval late") << qint64(100) << qint64(108) << qint64(116);
+        QTest::newRow("more than half late") << qint64(100) << qint64(109) << qint64(125);
         QTest::newRow("held up") << qint64(100) << qint64(130) << qint64(146);
     }
     void nextFrameDueOnTheFramesOwnPace() {
