@@ -7,7 +7,8 @@
 # Exit checks: session_finish [SECONDS [CODE]] checks the exit code (0 unless CODE) and that nothing
 # was written.
 # Where the program runs, by E2E_DESKTOP: "bare" (the X server alone, the default), "openbox" (a window
-# manager on it; "xfwm4" another), "weston-desktop" or "weston-kiosk" (weston nested in the X server through its x11
+# manager on it; "xfwm4", "kwin" (kwin_x11) and "mutter" others, run by hand: not installed by
+# scripts/install-deps.sh), "weston-desktop" or "weston-kiosk" (weston nested in the X server through its x11
 # backend, so xdotool input and screenshots reach it; E2E_CLIENT=wayland runs the program as a native
 # Wayland client, x11 through XWayland). E2E_SCALE=2 runs it under QT_SCALE_FACTOR 2 on a screen twice
 # as large; coordinates stay those of the 800 x 600 composition.
@@ -37,14 +38,21 @@ desktop_start() {
   client_env=(-u WAYLAND_DISPLAY)
   case ${E2E_DESKTOP:-bare} in
     bare) ;;
-    openbox|xfwm4)
+    openbox|xfwm4|kwin|mutter)
       # The window manager keeps its own files (logs, caches, its runtime folder) apart from the program's.
       mkdir -p "$work/wm/run"; chmod 700 "$work/wm/run"
-      local wm=(openbox --sm-disable); [ "$E2E_DESKTOP" = xfwm4 ] && wm=(xfwm4 --compositor=off --sm-client-disable)
+      local wm
+      case $E2E_DESKTOP in
+        openbox) wm=(openbox --sm-disable) ;;
+        xfwm4) wm=(xfwm4 --compositor=off --sm-client-disable) ;;
+        # KDE's and GNOME's want a session bus of their own; kwin's compositing is off (mutter's cannot be).
+        kwin) wm=(env KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb dbus-run-session -- kwin_x11 --replace) ;;
+        mutter) wm=(dbus-run-session -- mutter --x11 --replace --sm-disable) ;;
+      esac
       HOME="$work/wm" XDG_CACHE_HOME="$work/wm" XDG_CONFIG_HOME="$work/wm" XDG_DATA_HOME="$work/wm" \
         XDG_STATE_HOME="$work/wm" XDG_RUNTIME_DIR="$work/wm/run" "${wm[@]}" >"$work/wm.log" 2>&1 &
       desktop=$!
-      for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+      for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
       # openbox leaves what reached it while it was starting unread until something new arrives (a
       # program's first window then stays unmapped): a request it answers, one desktop more and back,
       # sent until it has, shows that it reads its events.

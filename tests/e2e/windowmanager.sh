@@ -60,6 +60,12 @@ await "the browser window" browser 390 580 10 10 12 27 24 16 30
 click 66 108; sleep 1; click 86 131; sleep 1; click 140 154; sleep 3
 minimise_restore browser
 same "browser: the composition unchanged by a restore" browser-before browser-after 0 0 800 600
+# The focus comes back with the window: 下幅 has it, so Space shows the next drug.
+xdotool key space
+for _ in $(seq 20); do
+  shot keyed; [ "$(colour browser-after 390 120 290 240)" != "$(colour keyed 390 120 290 240)" ] && break; sleep 0.5
+done
+differs "browser: 下幅 keeps the focus through a restore (Space shows the next drug)" browser-after keyed 390 120 290 240
 w=$(stage_window)
 xprop -id "$w" _NET_WM_STATE | grep -q SKIP_TASKBAR && { echo "FAIL the stage skips the taskbar"; fails=$((fails + 1)); }
 
