@@ -9,20 +9,54 @@ build=$1
 src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 fuzz_secs=${FUZZ_SECONDS:-60}
+sanitize=${KESTROVA_TEST_SANITIZE:-1}
+fuzz_phase=${KESTROVA_TEST_FUZZ:-1}
+asan="$build-asan"
+fuzz="$build-fuzz"
 phase() { echo; echo "=== $* ($(date +%T))"; }
 
 phase "formatting (clang-format 14)"
 "$src/scripts/format.sh" --check
 
+# The sanitized tree and the fuzzing tree are built while the suite runs, at the lowest priority:
+# most of the suite's time goes on waiting for the program's screens under Xvfb, and a build at
+# nice 19 takes only the processor time the tests leave.
+other_trees() {
+  if [ "$sanitize" = 1 ]; then
+    [ -f "$asan/CMakeCache.txt" ] || cmake -S "$src" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKESTROVA_SANITIZE=ON -DKESTROVA_BENCH=OFF
+    cmake --build "$asan" -j "$jobs"
+  fi
+  if [ "$fuzz_phase" = 1 ]; then
+    [ -f "$fuzz/CMakeCache.txt" ] || CC=clang CXX=clang++ cmake -S "$src" -B "$fuzz" -G Ninja \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_FUZZ=ON -DKESTROVA_BENCH=OFF -DBUILD_TESTING=OFF
+    cmake "$fuzz" -DKESTROVA_FUZZ_SECONDS="$fuzz_secs"
+    cmake --build "$fuzz" -j "$jobs" --target fuzzers
+  fi
+}
+trees_log="$build/other-trees.log"
+builder=
+if [ "$sanitize" = 1 ] || [ "$fuzz_phase" = 1 ]; then
+  # In a process group of its own, so that a failing suite takes the whole build down with it.
+  set -m
+  (renice -n 19 -p $BASHPID >/dev/null; other_trees) >"$trees_log" 2>&1 &
+  builder=$!
+  set +m
+  trap '[ -z "$builder" ] || kill -- -"$builder" 2>/dev/null; true' EXIT
+fi
+
 phase "test suite in $build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
 
-if [ "${KESTROVA_TEST_SANITIZE:-1}" = 1 ]; then
-  asan="$build-asan"
+if [ -n "$builder" ]; then
+  phase "the sanitized and fuzzing trees, built beside the suite"
+  if ! wait "$builder"; then builder=; tail -n 60 "$trees_log"; exit 1; fi
+  builder=
+  tail -n 3 "$trees_log"
+fi
+
+if [ "$sanitize" = 1 ]; then
   phase "test suite under ASan and UBSan in $asan"
-  [ -f "$asan/CMakeCache.txt" ] || cmake -S "$src" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKESTROVA_SANITIZE=ON -DKESTROVA_BENCH=OFF >/dev/null
-  cmake --build "$asan" -j "$jobs"
   # Left out here: the fuzz label's test builds and runs its own sanitized fuzzers, and the e2e label
   # runs the whole program at a reader's pace under Xvfb, which the first tree already does; in both
   # a second run would only double the longest phase. The web engine's own sized deletes do not
@@ -32,13 +66,8 @@ if [ "${KESTROVA_TEST_SANITIZE:-1}" = 1 ]; then
     ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -LE 'fuzz|e2e'
 fi
 
-if [ "${KESTROVA_TEST_FUZZ:-1}" = 1 ]; then
-  fuzz="$build-fuzz"
+if [ "$fuzz_phase" = 1 ]; then
   phase "fuzz targets, ${fuzz_secs}s each, in $fuzz"
-  [ -f "$fuzz/CMakeCache.txt" ] || CC=clang CXX=clang++ cmake -S "$src" -B "$fuzz" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_FUZZ=ON -DKESTROVA_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
-  cmake "$fuzz" -DKESTROVA_FUZZ_SECONDS="$fuzz_secs" >/dev/null
-  cmake --build "$fuzz" -j "$jobs" --target fuzzers
   # The picture fuzzers have their own short run in the suite (fuzz_pictures_short).
   ctest --test-dir "$fuzz" --output-on-failure -j "$jobs" -L fuzz -LE fuzz_short
 fi
