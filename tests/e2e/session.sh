@@ -215,11 +215,12 @@ await() {
 
 # A message box is a visible top-level window with a title that is not full-screen: the program's
 # own boxes are captioned Kestrova, the media service's its own.
-# A native Wayland client's windows are not on any X server: there a box is found on the screen, as
-# an area of the dialogs' own grey (the art has none of it).
+# On weston a box is found on the screen, as an area of the dialogs' own grey (the art has none of
+# it): a native Wayland client's windows are not on any X server, and through XWayland a box's
+# window may be mapped and still not show (1 x 1, or under the stage).
 box_count() {
   local n=0 w g
-  if [[ ${E2E_DESKTOP:-bare}:${E2E_CLIENT:-wayland} == weston-*:wayland ]]; then
+  if [[ ${E2E_DESKTOP:-bare} == weston-* ]]; then
     import -window root "$work/box-probe.png" 2>/dev/null
     g=$(convert "$work/box-probe.png" -fill black +opaque '#efefef' -fill white -opaque '#efefef' \
         -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)

@@ -3,12 +3,46 @@
 #include "platform/controls/stage.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 namespace {
 QString GTitle = QStringLiteral("Kestrova");
 TMessageBoxHandler GHandler;
+
+// A box has one size, its own. A window manager may still configure it smaller when it maps it:
+// weston's kiosk shell leaves a transient window's size to the client, which its X window manager
+// turns into 1 x 1. The box then asks once for its size again, centred on its parent; that window
+// manager grants the size (the place stays the compositor's). A second shrink is accepted.
+class TOwnSize : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Resize && !Asked && box->isVisible() &&
+            (box->width() < box->minimumWidth() || box->height() < box->minimumHeight())) {
+            Asked = true;
+            QTimer::singleShot(0, box, [box] {
+                const QSize size =
+                    box->sizeHint().expandedTo(box->minimumSize()).boundedTo(box->maximumSize());
+                QRect place(QPoint(), size);
+                const QWidget* parent = box->parentWidget();
+                place.moveCenter(parent ? parent->geometry().center()
+                                        : box->screen()->availableGeometry().center());
+                box->setGeometry(place);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool Asked = false;
+};
 
 TMsgResult Show(const TMessageBoxCall& call) {
     if (GHandler) return GHandler(call);
@@ -36,6 +70,8 @@ TMsgResult Show(const TMessageBoxCall& call) {
     if (call.Kind == TMsgKind::OkCancel) box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     // Full-screen kiosk windows stay on top of everything else; so must their boxes.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    TOwnSize ownSize;
+    box.installEventFilter(&ownSize);
     return box.exec() == QMessageBox::Cancel ? TMsgResult::Cancel : TMsgResult::Ok;
 }
 } // namespace

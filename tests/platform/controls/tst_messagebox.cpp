@@ -1,0 +1,84 @@
+// The message box keeps its own size when the window system configures it smaller at mapping (as
+// weston's kiosk shell does through its X window manager), and gives in when it is shrunk again.
+#include "platform/controls/messagebox.h"
+#include "platform/controls/stage.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+QMessageBox* OpenBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+// The sizes a widget is given, in order.
+class Sizes : public QObject {
+public:
+    QList<QSize> Seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) Seen << static_cast<QResizeEvent*>(event)->size();
+        return false;
+    }
+};
+} // namespace
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keepsItsSizeCentredOnTheStage() {
+        QWidget stage;
+        stage.setGeometry(100, 50, 800, 600);
+        SetStage(&stage);
+        stage.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stage));
+
+        QSize own;
+        QList<QSize> first, second;
+        QPoint centre;
+        bool done = false;
+        const auto watch = [&](QMessageBox* box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            own = box->size();
+            Sizes sizes;
+            box->installEventFilter(&sizes);
+            // The window system's configure: 1 x 1 at the place it chose.
+            box->windowHandle()->setGeometry(QRect(3, 4, 1, 1));
+            QTRY_VERIFY(sizes.Seen.size() >= 2);
+            first = sizes.Seen;
+            centre = box->geometry().center();
+            // A second shrink is the window system's last word: no tug of war.
+            sizes.Seen.clear();
+            box->windowHandle()->setGeometry(QRect(3, 4, 1, 1));
+            QTRY_VERIFY(!sizes.Seen.isEmpty());
+            QTest::qWait(50);
+            second = sizes.Seen;
+            done = true;
+        };
+        // The box closes whatever the checks found, so a failure cannot leave the test waiting.
+        QTimer::singleShot(0, [&] {
+            if (QMessageBox* box = OpenBox()) {
+                watch(box);
+                box->accept();
+            }
+        });
+        ShowMessage(QStringLiteral("没能按您输入的条件检索到任何东西"));
+        SetStage(nullptr);
+        QVERIFY(done);
+        QVERIFY(own.width() > 100);
+        QCOMPARE(first, QList<QSize>({QSize(1, 1), own}));
+        QVERIFY((centre - stage.geometry().center()).manhattanLength() <= 2);
+        QCOMPARE(second, QList<QSize>({QSize(1, 1)}));
+    }
+};
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"
