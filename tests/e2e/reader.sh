@@ -83,11 +83,11 @@ if ! is_pending search; then
     differs "name prefix: more matches" found-strokes found-name 60 100 240 370
   fi
   search zzz "" ""
-  if [ "$(box_count)" -ge 1 ]; then echo "ok   nothing found: the message box"; else
-    echo "FAIL nothing found: no message box"; fails=$((fails + 1)); fi
+  boxes_await -ge 1 && echo "ok   nothing found: the message box" ||
+    { echo "FAIL nothing found: no message box"; fails=$((fails + 1)); }
   shot nothing
-  xdotool key Return; sleep 1
-  [ "$(box_count)" -eq 0 ] && echo "ok   Enter dismisses it" || { echo "FAIL the box stays"; fails=$((fails + 1)); }
+  xdotool key Return
+  boxes_await -eq 0 && echo "ok   Enter dismisses it" || { echo "FAIL the box stays"; fails=$((fails + 1)); }
   search "" "" ""; shot all
   differs "all boxes empty: the whole catalogue again" found-latin all 60 100 240 370
 fi

@@ -234,3 +234,10 @@ box_count() {
   done
   echo $n
 }
+
+# boxes_await OP N: box_count OP N (-eq, -ge) within ten seconds; a compositor shows and takes away
+# a box on its own time.
+boxes_await() {
+  for _ in $(seq 20); do [ "$(box_count)" "$1" "$2" ] && return 0; running || break; sleep 0.5; done
+  [ "$(box_count)" "$1" "$2" ]
+}
