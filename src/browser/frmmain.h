@@ -38,7 +38,7 @@ public:
 
     void FormCreate() override;
     // Readies, out of sight, what the first drug shown would wait for: its chime decoded, the
-    // characters of the catalogue drawn in the caption's and the tree's fonts.
+    // characters of the catalogue drawn in the caption's font.
     void WarmUp();
 
     // The view mode: one of the letters below.

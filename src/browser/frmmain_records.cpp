@@ -21,14 +21,14 @@ const QString ChimeName = QStringLiteral("chimes.wav");
 
 void TfrmMain::WarmUp() {
     PrepareSound(ChimeName);
-    // The caption is made of the catalogue's names, all of which the tree holds.
+    // The caption is made of the catalogue's names, all of which the tree holds. The tree draws its
+    // own names as they come into view, long before they are clicked.
     QString names = QStringLiteral("-");
     for (QTreeWidgetItemIterator it(ui->TreeView1); *it; ++it)
         names += (*it)->text(0);
-    // Fonts from style sheets are the widgets' own once they are polished.
+    // A font from a style sheet is the widget's own once the widget is polished.
     ui->lblContext->ensurePolished();
-    ui->TreeView1->ensurePolished();
-    WarmUpGlyphs({ui->lblContext->font(), ui->TreeView1->font()}, names);
+    WarmUpGlyphs({ui->lblContext->font()}, names);
 }
 
 void TfrmMain::TreeView1Click() {
