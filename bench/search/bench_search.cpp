@@ -71,6 +71,11 @@ void Search(benchmark::State& state, const QString& strokes) {
     const QString ym[] = {QStringLiteral("药名"), QStringLiteral("药")};
     double searchMs = 0, fillMs = 0;
     int turn = 0, passing = 0;
+    // One untimed turn first: the first search finds the trees in a state no later turn does.
+    Box("txtld")->setText(ld[1]);
+    Box("txtbh")->setText(strokes);
+    Box("txtym")->setText(ym[1]);
+    frmMain->btnOKClick();
     for (auto _ : state) {
         Box("txtld")->setText(ld[turn % 2]);
         Box("txtbh")->setText(strokes);
@@ -98,7 +103,7 @@ void Search(benchmark::State& state, const QString& strokes) {
     state.counters["passing"] = passing;
 }
 
-// "all/min_time:2.000" -> "all".
+// "all/min_time:6.000" -> "all".
 std::string Key(const std::string& name) {
     return name.substr(0, name.find("/min_time"));
 }
@@ -148,10 +153,11 @@ int main(int argc, char** argv) {
     ConnectWindows(frmMain, frmhtml);
     boxShown = false;
 
-    benchmark::RegisterBenchmark("all", Search, QString())->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    // Long enough for a few dozen turns: a single turn's two sides differ by several per cent.
+    benchmark::RegisterBenchmark("all", Search, QString())->Unit(benchmark::kMillisecond)->MinTime(6.0);
     benchmark::RegisterBenchmark("third", Search, QStringLiteral("12"))
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+        ->MinTime(6.0);
     TRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
