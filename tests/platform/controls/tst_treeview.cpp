@@ -6,6 +6,19 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <utility>
+
+namespace {
+// The tree shown at 200 x 200 with two nodes at its top level.
+std::pair<QTreeWidgetItem*, QTreeWidgetItem*> TwoNodes(TTreeView& tree) {
+    tree.setHeaderHidden(true);
+    tree.resize(200, 200);
+    auto* first = new QTreeWidgetItem(&tree, {QStringLiteral("人参")});
+    auto* second = new QTreeWidgetItem(&tree, {QStringLiteral("三七")});
+    tree.show();
+    return {first, second};
+}
+} // namespace
 
 class TestTreeView : public QObject {
     Q_OBJECT
@@ -43,11 +56,7 @@ private Q_SLOTS:
     // click's work; a press on the node already selected paints nothing of its own.
     void pressPaintsTheSelectionAtOnce() {
         TTreeView tree;
-        tree.setHeaderHidden(true);
-        tree.resize(200, 200);
-        auto* first = new QTreeWidgetItem(&tree, {QStringLiteral("人参")});
-        auto* second = new QTreeWidgetItem(&tree, {QStringLiteral("三七")});
-        tree.show();
+        auto [first, second] = TwoNodes(tree);
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
         struct TPaints : QObject {
             QTreeWidgetItem* Watched = nullptr;
@@ -75,11 +84,7 @@ private Q_SLOTS:
 
     void onlyTheLeftButtonSelects() {
         TTreeView tree;
-        tree.setHeaderHidden(true);
-        tree.resize(200, 200);
-        auto* first = new QTreeWidgetItem(&tree, {QStringLiteral("人参")});
-        auto* second = new QTreeWidgetItem(&tree, {QStringLiteral("三七")});
-        tree.show();
+        auto [first, second] = TwoNodes(tree);
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(first).center());
         QSignalSpy clicks(&tree, &QTreeWidget::itemClicked);
