@@ -54,9 +54,9 @@ row "catalogue: open and read 100,000 rows / mdb-export" "$(field $c OpenAndRead
 row "catalogue: per-row time, 100,000 / 5,000 rows (linear)" "$(div "$per_row_large" "$per_row_small")" "<= 2.0"
 row "catalogue: filter 100,000 rows, 3 clauses / SQLite LIKE" "$(field $c FilterRows/100000/min_time:1.000/real_time ratio)" "<= 0.15"
 row "pictures: LoadResourcePicture / copy + jpeg_read_header" "$(div "$(field $p BM_LoadResourcePicture real_time)" "$(field $p BM_LoadFloor real_time)")" "<= 2.0"
-# The two decodes run in turn, pair by pair: the ratio of their fastest runs.
-row "pictures: first-draw decode / libjpeg-turbo, 800 x 600" "$(field $p BM_DecodePair/0/iterations:300 ratio)" "<= 1.05"
-row "pictures: first-draw decode / libjpeg-turbo, 304 x 352" "$(field $p BM_DecodePair/1/iterations:300 ratio)" "<= 1.05"
+# The two decodes run in turn, pair by pair: the ratio of their median runs.
+row "pictures: first-draw decode / libjpeg-turbo, 800 x 600" "$(field $p BM_DecodePair/0/iterations:1000 ratio)" "<= 1.05"
+row "pictures: first-draw decode / libjpeg-turbo, 304 x 352" "$(field $p BM_DecodePair/1/iterations:1000 ratio)" "<= 1.05"
 # For reference: Qt's loader is libjpeg-turbo plus Qt's own work, so no goal below it holds.
 row "pictures: first-draw decode / QImage::loadFromData, 800 x 600" "$(div "$(field $p BM_FirstDrawDecode/0 real_time)" "$(field $p BM_QtLoadFromData/0 real_time)")" "-"
 row "pictures: first-draw decode / QImage::loadFromData, 304 x 352" "$(div "$(field $p BM_FirstDrawDecode/1 real_time)" "$(field $p BM_QtLoadFromData/1 real_time)")" "-"

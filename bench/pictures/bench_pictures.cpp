@@ -150,15 +150,6 @@ void BM_LoadResourcePicture(benchmark::State& state) {
     if (picture.Width() != 800) state.SkipWithError("picture not loaded");
 }
 
-void BM_DecodeFloor(benchmark::State& state) {
-    std::unique_ptr<unsigned char[]> out;
-    for (auto _ : state) {
-        FloorDecode(GPictures[state.range(0)], out);
-        benchmark::DoNotOptimize(out.get());
-        out.reset();
-    }
-}
-
 void BM_FirstDrawDecode(benchmark::State& state) {
     for (auto _ : state) {
         TJPEGImage jpeg;
@@ -167,13 +158,14 @@ void BM_FirstDrawDecode(benchmark::State& state) {
     }
 }
 
-// The floor and the first drawing's decode in turn; the ratio of their fastest runs, the figure least
-// moved by whatever else the machine is doing.
+// The floor and the first drawing's decode in turn; the ratio of their median runs. A run's time
+// moves by several per cent with the machine's load and with where its memory comes from; taken in
+// turn, both sides meet the same, and the medians of a thousand runs hold still.
 void BM_DecodePair(benchmark::State& state) {
     using TClock = std::chrono::steady_clock;
     const QByteArray& bytes = GPictures[state.range(0)];
     std::unique_ptr<unsigned char[]> out;
-    double floorBest = 1e30, oursBest = 1e30;
+    std::vector<double> floorUs, oursUs;
     for (auto _ : state) {
         const auto t0 = TClock::now();
         FloorDecode(bytes, out);
@@ -186,12 +178,17 @@ void BM_DecodePair(benchmark::State& state) {
             benchmark::DoNotOptimize(jpeg.Image().constBits());
         }
         const auto t2 = TClock::now();
-        floorBest = std::min(floorBest, std::chrono::duration<double, std::micro>(t1 - t0).count());
-        oursBest = std::min(oursBest, std::chrono::duration<double, std::micro>(t2 - t1).count());
+        floorUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        oursUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
-    state.counters["floor_us"] = floorBest;
-    state.counters["ours_us"] = oursBest;
-    state.counters["ratio"] = oursBest / floorBest;
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double floorMedian = median(floorUs), oursMedian = median(oursUs);
+    state.counters["floor_us"] = floorMedian;
+    state.counters["ours_us"] = oursMedian;
+    state.counters["ratio"] = oursMedian / floorMedian;
 }
 
 void BM_QtLoadFromData(benchmark::State& state) {
@@ -225,9 +222,8 @@ void BM_ManyScans(benchmark::State& state) {
 
 BENCHMARK(BM_LoadFloor);
 BENCHMARK(BM_LoadResourcePicture);
-BENCHMARK(BM_DecodeFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstDrawDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecodePair)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodePair)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QtLoadFromData)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargeDecodeFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ManyScans)->Unit(benchmark::kMillisecond)->MinTime(1.0);
