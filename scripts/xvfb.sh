@@ -1,29 +1,28 @@
 # Sourced by every script that needs a display of its own (the e2e runs, the input-method runs,
 # screenshots, measurements): starts an Xvfb on a free display number.
 #   xvfb_start [WxH] [LOG]   starts the server (1024x768 by default, depth 24, no TCP), exports
-#                            DISPLAY and sets $xvfb to its process id. Several runs may start at once,
-#                            so a server that did not come up is tried again on another number; returns
-#                            1 when none did. The caller stops it (kill $xvfb), usually in its EXIT trap.
+#                            DISPLAY and sets $xvfb to its process id; returns 1 when it did not come
+#                            up. The caller stops it (kill $xvfb), usually in its EXIT trap.
+# Several runs may start at once: the server claims a free number itself (its lock file is made
+# atomically) and says which once it accepts clients, so two runs never share one server.
 xvfb_start() {
-  local size=${1:-1024x768} log=${2:-/dev/null} n tries
+  local size=${1:-1024x768} log=${2:-/dev/null} numfile n=
+  numfile=$(mktemp) || return 1
   xvfb=
-  for tries in 1 2 3 4 5; do
-    dnum=
-    for n in $(shuf -i 100-900 -n 40); do
-      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { dnum=$n; break; }
-    done
-    [ -n "$dnum" ] || continue
-    Xvfb ":$dnum" -screen 0 "${size}x24" -nolisten tcp >"$log" 2>&1 &
-    xvfb=$!
-    export DISPLAY=":$dnum"
-    for _ in $(seq 200); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      kill -0 "$xvfb" 2>/dev/null || break
-      sleep 0.1
-    done
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$numfile" >"$log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 300); do
+    n=$(tr -dc 0-9 <"$numfile")
+    [ -n "$n" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$numfile"
+  if [ -z "$n" ]; then
     kill "$xvfb" 2>/dev/null
     xvfb=
-  done
-  echo "Xvfb did not start" >&2
-  return 1
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$n"
 }

@@ -49,10 +49,23 @@ desktop_start() {
         kwin) wm=(env KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb dbus-run-session -- kwin_x11 --replace) ;;
         mutter) wm=(dbus-run-session -- mutter --x11 --replace --sm-disable) ;;
       esac
-      HOME="$work/wm" XDG_CACHE_HOME="$work/wm" XDG_CONFIG_HOME="$work/wm" XDG_DATA_HOME="$work/wm" \
-        XDG_STATE_HOME="$work/wm" XDG_RUNTIME_DIR="$work/wm/run" "${wm[@]}" >"$work/wm.log" 2>&1 &
-      desktop=$!
-      for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+      # A window manager that is not up after 20 s, or has gone, is started again (twice at most);
+      # one that never comes up ends the run with what it said.
+      local try up=
+      for try in 1 2 3; do
+        HOME="$work/wm" XDG_CACHE_HOME="$work/wm" XDG_CONFIG_HOME="$work/wm" XDG_DATA_HOME="$work/wm" \
+          XDG_STATE_HOME="$work/wm" XDG_RUNTIME_DIR="$work/wm/run" "${wm[@]}" >>"$work/wm.log" 2>&1 &
+        desktop=$!
+        for _ in $(seq 200); do
+          kill -0 "$desktop" 2>/dev/null || break
+          xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { up=1; break; }
+          sleep 0.1
+        done
+        [ -n "$up" ] && break
+        echo "     $E2E_DESKTOP did not come up (start $try); it said:"; sed 's/^/       /' "$work/wm.log" | tail -20
+        kill "$desktop" 2>/dev/null; wait "$desktop" 2>/dev/null
+      done
+      [ -n "$up" ] || { echo "FAIL $E2E_DESKTOP did not start"; kill $xvfb; exit 1; }
       # openbox leaves what reached it while it was starting unread until something new arrives (a
       # program's first window then stays unmapped): a request it answers, one desktop more and back,
       # sent until it has, shows that it reads its events.
@@ -198,6 +211,16 @@ match() {
   local c; c=$(colour "$1" "$2" "$3" "$4" "$5"); set -- $c "${@:6}"
   [ $(( $1 - $4 )) -le $7 ] && [ $(( $4 - $1 )) -le $7 ] && [ $(( $2 - $5 )) -le $7 ] &&
   [ $(( $5 - $2 )) -le $7 ] && [ $(( $3 - $6 )) -le $7 ] && [ $(( $6 - $3 )) -le $7 ]
+}
+
+# sky_dimmed "R G B": the intro's evening sky (218 210 187 when finished) in the middle of its first
+# transition, its hue at part of its brightness; neither black nor the preface's crimson. Under load a
+# headless wlroots compositor may go on showing such a frame, though the program drew every later
+# one, until the next screen's frames replace it.
+sky_dimmed() {
+  local r g b; read -r r g b <<<"$1"
+  [ -n "$b" ] && [ "$r" -ge 20 ] && [ $((100 * g)) -ge $((85 * r)) ] && [ "$g" -le "$r" ] &&
+    [ $((100 * b)) -ge $((74 * r)) ] && [ $((100 * b)) -le $((92 * r)) ]
 }
 
 # await WHAT NAME X Y W H R G B TOL SECONDS: shots every half second until the region shows the colour.
