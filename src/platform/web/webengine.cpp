@@ -12,9 +12,10 @@
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QPointer>
-#include <QTimer>
+#include <functional>
 #include <future>
 #include <unistd.h>
+#include <utility>
 
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -62,13 +63,19 @@ void ShareOpenGLContexts() {
 }
 
 // The library is opened on a thread of its own (mapping and relocating the engine is most of its
-// cost); the main thread takes the result when it first needs the layer.
+// cost); the main thread takes the result when it first needs the layer, or when the thread says
+// it is open (Opened, run by the main thread's event loop).
 struct TLoadedLayer {
     TWebLayer* Layer = nullptr;
     bool Taken = false;
     std::future<TWebLayerEntry> Opening;
+    std::function<void()> Opened;
 };
 TLoadedLayer GLayer;
+
+void LayerOpened() {
+    if (auto opened = std::exchange(GLayer.Opened, nullptr)) opened();
+}
 
 TWebLayerEntry OpenLibrary(const QString& path) {
     // Opened for the rest of the run: the engine cannot be unloaded.
@@ -95,7 +102,12 @@ bool StartOpening() {
         !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     ShareOpenGLContexts();
-    GLayer.Opening = std::async(std::launch::async, OpenLibrary, path);
+    GLayer.Opening = std::async(std::launch::async, [path] {
+        TWebLayerEntry entry = OpenLibrary(path);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, LayerOpened, Qt::QueuedConnection);
+        return entry;
+    });
     return true;
 }
 } // namespace
@@ -134,20 +146,17 @@ void WarmUpWebEngine(QWidget* stage, const QString& page) {
     if (!StartOpening()) return;
     // The engine itself starts on the main thread once the library is open, after whatever the
     // event loop has to do first (the intro's next frame).
-    auto* poll = new QTimer(QCoreApplication::instance());
-    poll->setInterval(5);
     QPointer<QWidget> host(stage);
     const QUrl url = page.isEmpty() ? QUrl() : QUrl::fromLocalFile(page);
-    QObject::connect(poll, &QTimer::timeout, [poll, host, url] {
-        if (!GLayer.Taken && GLayer.Opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
-        poll->deleteLater();
+    GLayer.Opened = [host, url] {
         if (TWebLayer* layer = WebLayer()) {
             layer->WarmUp(host, url);
             TWebBrowser::WarmUpAll();
         }
-    });
-    poll->start();
+    };
+    // Opened already (a page asked for the engine first): the warm-up follows all the same.
+    if (GLayer.Taken || GLayer.Opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), LayerOpened, Qt::QueuedConnection);
 }
 
 bool WebEngineWarm() {
