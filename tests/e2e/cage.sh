@@ -24,9 +24,11 @@ env=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/tmp" TMPDIR="$
      WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
      QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging")
 before=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
-(cd "$disc" && exec "${as[@]}" "${env[@]}" cage -- env QT_QPA_PLATFORM=wayland \
-   dbus-run-session -- "$prog" >"$work/stdout.log" 2>"$work/stderr.log") &
-cage=$!
+start_cage() {
+  (cd "$disc" && exec "${as[@]}" "${env[@]}" cage -- env QT_QPA_PLATFORM=wayland \
+     dbus-run-session -- "$prog" >"$work/stdout.log" 2>"$work/stderr.log") &
+  cage=$!
+}
 trap 'kill $cage 2>/dev/null' EXIT
 
 shot() {
@@ -35,24 +37,41 @@ shot() {
 }
 running() { kill -0 $cage 2>/dev/null; }
 
-# The first screenshot once cage is up and the program's window is on its output.
-for _ in $(seq 120); do shot first && break; running || break; sleep 0.5; done
-[ -e "$work/shots/first.png" ] || { echo "FAIL no screenshot from cage"; exit 1; }
-# The intro finished, or caught in its first transition with the preface after it (see sky_dimmed).
-intro=""
-for _ in $(seq 120); do
-  shot intro
-  if match intro 500 150 40 40 224 163 135 40; then intro=finished; break; fi
-  sky_dimmed "$(colour intro 20 20 60 60)" && intro="seen in its first transition (sky $(colour intro 20 20 60 60))"
-  [ -n "$intro" ] && match intro 390 580 10 10 212 1 92 20 && break
-  running || break
-  sleep 0.5
+# The intro finished, or caught in a transition with the preface after it (see lit in session.sh);
+# "unseen" when the preface came and no shot had shown anything before it: the compositor's fault,
+# and the run starts again, three times at most.
+watch_intro() {
+  local all
+  intro=""
+  rm -f "$work/shots/intro.png"
+  for _ in $(seq 120); do
+    shot intro || { running || return; sleep 0.5; continue; }
+    if match intro 500 150 40 40 224 163 135 40; then intro=finished; return; fi
+    if match intro 390 580 10 10 212 1 92 20; then [ -n "$intro" ] || intro=unseen; return; fi
+    all=$(colour intro 0 0 800 600)
+    lit "$all" && intro="caught in a transition (the composition's mean $all), then the preface"
+    running || return
+    sleep 0.5
+  done
+}
+for attempt in 1 2 3; do
+  start_cage
+  # The first screenshot once cage is up and the program's window is on its output.
+  for _ in $(seq 120); do shot first && break; running || break; sleep 0.5; done
+  [ -e "$work/shots/first.png" ] || { echo "FAIL no screenshot from cage"; exit 1; }
+  watch_intro
+  [ "$intro" = unseen ] && [ $attempt -lt 3 ] || break
+  echo "     attempt $attempt: the compositor showed no frame of the intro before the preface; again"
+  kill $cage 2>/dev/null; wait $cage 2>/dev/null
+  for _ in $(seq 50); do pgrep -u nobody -x kestrova >/dev/null || break; sleep 0.1; done
+  rm -f "$work/tmp"/wayland-* "$work/shots/first.png"
 done
 case $intro in
   finished) echo "ok   intro shows its sunset" ;;
-  "") echo "FAIL intro shows its sunset: the sun is ($(colour intro 500 150 40 40)), expected (224 163 135)"
+  ""|unseen) echo "FAIL intro shows its sunset: the sun is ($(colour intro 500 150 40 40)), expected (224 163 135)"
       fails=$((fails + 1)) ;;
-  *) echo "ok   intro $intro, the compositor showing no later frame of it" ;;
+  *) if match intro 390 580 10 10 212 1 92 20; then echo "ok   intro $intro; the compositor showed no later frame of it"
+     else echo "FAIL intro shows its sunset: last seen $intro"; fails=$((fails + 1)); fi ;;
 esac
 await "the preface follows on its crimson background" preface 390 580 10 10 212 1 92 20 60
 

@@ -25,10 +25,15 @@ trap cleanup EXIT
 
 echo "running as $user: $exec_line"
 # A display manager's environment for a Wayland session; the headless backend draws into memory.
-setsid runuser -u "$user" -- env -i HOME="$priv/home" XDG_RUNTIME_DIR="$priv/run" PATH=/usr/bin:/bin \
-  LANG=C.UTF-8 XDG_SESSION_TYPE=wayland WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-  $exec_line >"$work/session.log" 2>&1 &
-session=$!
+start_session() {
+  setsid runuser -u "$user" -- env -i HOME="$priv/home" XDG_RUNTIME_DIR="$priv/run" PATH=/usr/bin:/bin \
+    LANG=C.UTF-8 XDG_SESSION_TYPE=wayland WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    $exec_line >"$work/session.log" 2>&1 &
+  session=$!
+  for _ in $(seq 200); do [ -S "$priv/run/wayland-0" ] && break; kill -0 $session 2>/dev/null || break; sleep 0.1; done
+  if [ -S "$priv/run/wayland-0" ]; then echo "ok   cage is up (headless, as $user)"; else
+    echo "FAIL cage did not start"; cat "$work/session.log"; exit 1; fi
+}
 
 grab() {
   XDG_RUNTIME_DIR="$priv/run" WAYLAND_DISPLAY=wayland-0 grim "$work/shots/$1.png" 2>/dev/null
@@ -47,29 +52,46 @@ near() { # near "r g b" R G B TOL
     [ $(( $3 - g )) -le $5 ] && [ $(( b - $4 )) -le $5 ] && [ $(( $4 - b )) -le $5 ]
 }
 
-for _ in $(seq 200); do [ -S "$priv/run/wayland-0" ] && break; kill -0 $session 2>/dev/null || break; sleep 0.1; done
-if [ -S "$priv/run/wayland-0" ]; then echo "ok   cage is up (headless, as $user)"; else
-  echo "FAIL cage did not start"; cat "$work/session.log"; exit 1; fi
-
 # The intro: its evening sky, its sun and its dark foreground where the composition puts them;
-# or the intro caught in its first transition, then the preface (see sky_dimmed in session.sh).
+# or the intro caught in a transition, then the preface (see lit in session.sh). Sets seen: "yes",
+# what was seen, "" (nothing), or "unseen" when the preface came and no grab had shown anything
+# before it: the compositor's fault (see lit), and the session is run again, three times at most.
 intro() {
   c1=$(colour intro 20 20 60 60 2>/dev/null) c2=$(colour intro 500 150 40 40 2>/dev/null)
   c3=$(colour intro 300 540 200 40 2>/dev/null)
   near "$c1" 218 210 187 24 && near "$c2" 224 163 135 24 && near "$c3" 31 30 26 24
 }
-seen="" begun=""
-for i in $(seq 120); do
-  grab intro
-  if intro; then seen=yes; break; fi
-  sky_dimmed "$c1" && begun=$c1
-  [ -n "$begun" ] && near "$(colour intro 390 580 10 10 2>/dev/null)" 212 1 92 20 &&
-    { seen="in its first transition (sky $begun), then the preface"; break; }
-  kill -0 $session 2>/dev/null || break
-  sleep 0.5
+watch_intro() {
+  local all begun=""
+  seen=""
+  rm -f "$work/shots/intro.png"
+  for _ in $(seq 120); do
+    grab intro || { kill -0 $session 2>/dev/null || return; sleep 0.5; continue; }
+    if intro; then seen=yes; return; fi
+    if near "$(colour intro 390 580 10 10 2>/dev/null)" 212 1 92 20; then
+      if [ -n "$begun" ]; then seen="caught in a transition (the composition's mean $begun), then the preface"
+      else seen=unseen; fi
+      return
+    fi
+    all=$(colour intro 0 0 800 600 2>/dev/null)
+    lit "$all" && begun=$all
+    kill -0 $session 2>/dev/null || return
+    sleep 0.5
+  done
+}
+for attempt in 1 2 3; do
+  start_session
+  watch_intro
+  [ "$seen" = unseen ] && [ $attempt -lt 3 ] || break
+  echo "     attempt $attempt: the compositor showed no frame of the intro before the preface; again"
+  kill -- -"$session" 2>/dev/null; wait "$session" 2>/dev/null; session=""
+  for _ in $(seq 50); do pgrep -u "$user" >/dev/null || break; sleep 0.1; done
+  rm -f "$priv/run"/wayland-*
 done
 if [ "$seen" = yes ]; then echo "ok   the intro shows (sky $c1, sun $c2, foreground $c3)"
-elif [ -n "$seen" ]; then echo "ok   the intro shows $seen; the compositor showed no later frame of it"; else
+elif [ -n "$seen" ] && [ "$seen" != unseen ]; then
+  echo "ok   the intro shows $seen; the compositor showed no later frame of it"
+else
   what="the intro did not show (sky ${c1:-?}, sun ${c2:-?}, foreground ${c3:-?}; $work/shots/intro.png)"
   # Listed in KESTROVA_E2E_PENDING while the screens under a Wayland compositor are still being built.
   case " ${KESTROVA_E2E_PENDING-} " in

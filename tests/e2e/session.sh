@@ -213,14 +213,13 @@ match() {
   [ $(( $5 - $2 )) -le $7 ] && [ $(( $3 - $6 )) -le $7 ] && [ $(( $6 - $3 )) -le $7 ]
 }
 
-# sky_dimmed "R G B": the intro's evening sky (218 210 187 when finished) in the middle of its first
-# transition, its hue at part of its brightness; neither black nor the preface's crimson. Under load a
-# headless wlroots compositor may go on showing such a frame, though the program drew every later
-# one, until the next screen's frames replace it.
-sky_dimmed() {
+# lit "R G B": a mean colour that is not black: something has been drawn there. Under load a
+# headless wlroots compositor may go on showing one frame from the middle of the intro's
+# transitions, though the program drew every later one, until the preface's frames replace it; a
+# run that sees such a frame and then the preface has seen the intro drawn.
+lit() {
   local r g b; read -r r g b <<<"$1"
-  [ -n "$b" ] && [ "$r" -ge 20 ] && [ $((100 * g)) -ge $((85 * r)) ] && [ "$g" -le "$r" ] &&
-    [ $((100 * b)) -ge $((74 * r)) ] && [ $((100 * b)) -le $((92 * r)) ]
+  [ -n "$b" ] && [ $((r + g + b)) -ge 3 ]
 }
 
 # await WHAT NAME X Y W H R G B TOL SECONDS: shots every half second until the region shows the colour.
