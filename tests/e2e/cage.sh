@@ -38,21 +38,23 @@ shot() {
 running() { kill -0 $cage 2>/dev/null; }
 
 # The intro finished, or caught in a transition with the preface after it (see lit in session.sh);
-# "unseen" when the preface came and no shot had shown anything before it: the compositor's fault,
-# and the run starts again, three times at most.
+# "unseen" when the preface came, or the time ran out, and no shot had shown anything: the
+# compositor's fault, and the run starts again, three times at most.
 watch_intro() {
   local all
   intro=""
   rm -f "$work/shots/intro.png"
-  for _ in $(seq 120); do
+  for _ in $(seq 60); do
     shot intro || { running || return; sleep 0.5; continue; }
     if match intro 500 150 40 40 224 163 135 40; then intro=finished; return; fi
     if match intro 390 580 10 10 212 1 92 20; then [ -n "$intro" ] || intro=unseen; return; fi
     all=$(colour intro 0 0 800 600)
-    lit "$all" && intro="caught in a transition (the composition's mean $all), then the preface"
+    lit "$all" && intro="caught in a transition (the composition's mean $all)"
     running || return
     sleep 0.5
   done
+  # Still running, and nothing shown the whole time: the compositor's fault too.
+  [ -n "$intro" ] || intro=unseen
 }
 for attempt in 1 2 3; do
   start_cage
@@ -61,16 +63,16 @@ for attempt in 1 2 3; do
   [ -e "$work/shots/first.png" ] || { echo "FAIL no screenshot from cage"; exit 1; }
   watch_intro
   [ "$intro" = unseen ] && [ $attempt -lt 3 ] || break
-  echo "     attempt $attempt: the compositor showed no frame of the intro before the preface; again"
+  echo "     attempt $attempt: the compositor showed no frame of the intro; again"
   kill $cage 2>/dev/null; wait $cage 2>/dev/null
   for _ in $(seq 50); do pgrep -u nobody -x kestrova >/dev/null || break; sleep 0.1; done
   rm -f "$work/tmp"/wayland-* "$work/shots/first.png"
 done
 case $intro in
   finished) echo "ok   intro shows its sunset" ;;
-  ""|unseen) echo "FAIL intro shows its sunset: the sun is ($(colour intro 500 150 40 40)), expected (224 163 135)"
+  ""|unseen) echo "FAIL intro shows its sunset: the sun is ($(colour intro 500 150 40 40 2>/dev/null)), expected (224 163 135)"
       fails=$((fails + 1)) ;;
-  *) if match intro 390 580 10 10 212 1 92 20; then echo "ok   intro $intro; the compositor showed no later frame of it"
+  *) if match intro 390 580 10 10 212 1 92 20; then echo "ok   intro $intro, then the preface; the compositor showed no later frame of it"
      else echo "FAIL intro shows its sunset: last seen $intro"; fails=$((fails + 1)); fi ;;
 esac
 await "the preface follows on its crimson background" preface 390 580 10 10 212 1 92 20 60

@@ -54,8 +54,9 @@ near() { # near "r g b" R G B TOL
 
 # The intro: its evening sky, its sun and its dark foreground where the composition puts them;
 # or the intro caught in a transition, then the preface (see lit in session.sh). Sets seen: "yes",
-# what was seen, "" (nothing), or "unseen" when the preface came and no grab had shown anything
-# before it: the compositor's fault (see lit), and the session is run again, three times at most.
+# what was seen, "" (nothing), or "unseen" when the preface came, or the time ran out, and no grab
+# had shown anything: the compositor's fault (see lit), and the session is run again, three times
+# at most.
 intro() {
   c1=$(colour intro 20 20 60 60 2>/dev/null) c2=$(colour intro 500 150 40 40 2>/dev/null)
   c3=$(colour intro 300 540 200 40 2>/dev/null)
@@ -65,7 +66,7 @@ watch_intro() {
   local all begun=""
   seen=""
   rm -f "$work/shots/intro.png"
-  for _ in $(seq 120); do
+  for _ in $(seq 60); do
     grab intro || { kill -0 $session 2>/dev/null || return; sleep 0.5; continue; }
     if intro; then seen=yes; return; fi
     if near "$(colour intro 390 580 10 10 2>/dev/null)" 212 1 92 20; then
@@ -78,12 +79,14 @@ watch_intro() {
     kill -0 $session 2>/dev/null || return
     sleep 0.5
   done
+  # Still running, and nothing shown the whole time: the compositor's fault too.
+  [ -n "$begun" ] || seen=unseen
 }
 for attempt in 1 2 3; do
   start_session
   watch_intro
   [ "$seen" = unseen ] && [ $attempt -lt 3 ] || break
-  echo "     attempt $attempt: the compositor showed no frame of the intro before the preface; again"
+  echo "     attempt $attempt: the compositor showed no frame of the intro; again"
   kill -- -"$session" 2>/dev/null; wait "$session" 2>/dev/null; session=""
   for _ in $(seq 50); do pgrep -u "$user" >/dev/null || break; sleep 0.1; done
   rm -f "$priv/run"/wayland-*
