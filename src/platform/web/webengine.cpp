@@ -53,14 +53,12 @@ QString WebLayerPath() {
 
 // The engine draws through an OpenGL context shared with the program's windows. Linked into the
 // program, the engine would make it when the application object is built, on every start; opened
-// later, it finds it made here, just before. Drawn in software (on X), the engine uses no OpenGL
-// but still asks for the context: it is given one never made, since making it costs ~80 ms of the
-// main thread and ~56 MB under Mesa's software renderer.
+// later, it finds it made here, just before.
 void ShareOpenGLContexts() {
     if (qt_gl_global_share_context()) return;
     auto* context = new QOpenGLContext(QCoreApplication::instance());
     context->setFormat(QSurfaceFormat::defaultFormat());
-    if (qgetenv("QT_QUICK_BACKEND") != "software") context->create();
+    context->create();
     qt_gl_set_global_share_context(context);
 }
 
