@@ -62,7 +62,8 @@ row "pictures: first-draw decode / QImage::loadFromData, 800 x 600" "$(div "$(fi
 row "pictures: first-draw decode / QImage::loadFromData, 304 x 352" "$(div "$(field $p BM_FirstDrawDecode/1 real_time)" "$(field $p BM_QtLoadFromData/1 real_time)")" "-"
 row "pictures: 8192 x 8192 in 999 scans, load and draw / baseline decode" "$(div "$(field $p BM_ManyScans/min_time:1.000 real_time)" "$(field $p BM_LargeDecodeFloor/min_time:1.000 real_time)")" "<= 0.1"
 f=bench_preface
-row "preface: 50 MB face.txt / one at the 64 KiB read cap" "$(div "$(field $f Preface/2/min_time:1.000 real_time)" "$(field $f Preface/1/min_time:1.000 real_time)")" "<= 1.1"
+# The two texts run in turn, pair by pair: the ratio of their median runs.
+row "preface: 50 MB face.txt / one at the 64 KiB read cap" "$(field $f CapHugePair/iterations:300 ratio)" "<= 1.1"
 row "preface: ms a 50 MB face.txt adds before the first frame" "$(awk -v a="$(field $f Preface/2/min_time:1.000 real_time)" -v b="$(field $f Preface/0/min_time:1.000 real_time)" 'BEGIN { if (a != "" && b != "") printf "%.3f", a - b }')" "<= 100"
 row "transitions 800 x 600: slowest style / frame copy" "$(styles 800x600 max)" "<= 3.0"
 row "transitions 800 x 600: median style / frame copy" "$(styles 800x600 median)" "<= 1.5"
