@@ -70,8 +70,9 @@ row "transitions 800 x 600: median style / frame copy" "$(styles 800x600 median)
 row "transitions 304 x 352: slowest style / frame copy" "$(styles 304x352 max)" "<= 3.0"
 row "transitions 304 x 352: median style / frame copy" "$(styles 304x352 median)" "<= 1.5"
 b=bench_browser
-row "trees: fill both, 100,000 records / one detached tree" "$(field $b fill/100000/min_time:1.000 ratio)" "<= 2.0"
-row "trees: per-record time, 100,000 / 10,000 (linear)" "$(div "$(field $b fill/100000/min_time:1.000 fill_ns_per_record)" "$(field $b fill/10000/min_time:1.000 fill_ns_per_record)")" "<= 2.0"
+row "trees: fill both, 100,000 records / one detached tree" "$(field $b fill/100000/min_time:3.000 ratio)" "<= 2.0"
+# Growth in each size's ratio to its floor: what both pay for memory at 100,000 cancels.
+row "trees: per-record growth 10,000 to 100,000 / the floor's (linear)" "$(div "$(field $b fill/100000/min_time:3.000 ratio)" "$(field $b fill/10000/min_time:3.000 ratio)")" "<= 2.0"
 row "ShowCurrentRecord / picture-load floor" "$(field $b show/min_time:1.000 ratio)" "<= 1.5"
 row "search, all 100,000 pass / refilling the trees alone" "$(field bench_search all/min_time:6.000 ratio)" "<= 1.1"
 row "search, a third pass / refilling the trees alone" "$(field bench_search third/min_time:6.000 ratio)" "<= 1.1"

@@ -4,8 +4,10 @@
 // against building one QTreeWidget that is not on screen from the same records held in memory (the
 // plain way: one item after another, text and icon). Both trees together must stay within 2.0 times
 // the one tree, and the cost must grow linearly from 10,000 to 100,000 records: per record, the
-// 100,000 figure within 2.0 times the 10,000 one. Quadratic work would show as 10; what a linear fill
-// shows above 1 is memory: 100,000 records and two trees of them no longer fit the caches.
+// 100,000 figure within 2.0 times the 10,000 one, each taken against the floor's at the same size
+// (so that what both pay for memory, 100,000 records no longer fitting the caches, and the machine's
+// drift between the two sizes cancel). Quadratic work would show as 10. Each side's figure is its
+// median run.
 //
 // Showing: ShowCurrentRecord on a new drug (chime, stop, clear, picture load, the start of the
 // transition, caption) against what it cannot avoid: loading the same picture and decoding its pixels.
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -88,7 +91,7 @@ void Fill(benchmark::State& state) {
     const std::vector<QStringList> rows = Catalogue(n);
     DataMod->qryYM->OpenRows(Columns, rows);
     QTreeWidget plain;
-    double floorMs = 0, fillMs = 0;
+    std::vector<double> floorMs, fillMs;
     for (auto _ : state) {
         // Each side starts right after its own trees were emptied, as a search refill does.
         state.PauseTiming();
@@ -96,20 +99,25 @@ void Fill(benchmark::State& state) {
         state.ResumeTiming();
         const auto t0 = Clock::now();
         BuildPlainTree(&plain, rows);
-        floorMs += Ms(t0, Clock::now());
+        floorMs.push_back(Ms(t0, Clock::now()));
         state.PauseTiming();
         frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
         frmhtml->findChild<QTreeWidget*>(QStringLiteral("TreeView1"))->clear();
         state.ResumeTiming();
         const auto t1 = Clock::now();
         frmMain->FillCatalogueTrees();
-        fillMs += Ms(t1, Clock::now());
+        fillMs.push_back(Ms(t1, Clock::now()));
     }
-    const double it = double(state.iterations());
-    state.counters["floor_ms"] = floorMs / it;
-    state.counters["fill_ms"] = fillMs / it;
-    state.counters["ratio"] = fillMs / floorMs;
-    state.counters["fill_ns_per_record"] = fillMs * 1e6 / it / n;
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double floor = median(floorMs), fill = median(fillMs);
+    state.counters["floor_ms"] = floor;
+    state.counters["fill_ms"] = fill;
+    state.counters["ratio"] = fill / floor;
+    state.counters["fill_ns_per_record"] = fill * 1e6 / n;
+    state.counters["floor_ns_per_record"] = floor * 1e6 / n;
 }
 
 // Each iteration: the floor loads and decodes the photograph; then the window shows a new drug.
@@ -194,7 +202,7 @@ int main(int argc, char** argv) {
         ->Arg(10000)
         ->Arg(100000)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0);
+        ->MinTime(3.0);
     benchmark::RegisterBenchmark("show", Show)->Unit(benchmark::kMillisecond)->MinTime(1.0);
     TRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
@@ -205,14 +213,14 @@ int main(int argc, char** argv) {
     if (r.count("fill/10000") && r.count("fill/100000")) {
         const double small = r["fill/10000"]["fill_ns_per_record"],
                      large = r["fill/100000"]["fill_ns_per_record"];
-        const double ratio = r["fill/100000"]["ratio"], growth = large / small;
+        const double ratio = r["fill/100000"]["ratio"], growth = ratio / r["fill/10000"]["ratio"];
         const bool pass =
             ratio <= FillLimit && r["fill/10000"]["ratio"] <= FillLimit && growth <= LinearLimit;
         ok = ok && pass;
         std::printf(
             "SUMMARY fill: 100,000 records %.1f ms against %.1f ms for one plain tree, ratio %.2f "
-            "(10,000: %.2f; limit %.1f); per record %.0f ns at 10,000, %.0f ns at 100,000, growth %.2f "
-            "(limit %.1f): %s\n",
+            "(10,000: %.2f; limit %.1f); per record %.0f ns at 10,000, %.0f ns at 100,000, growth against "
+            "the floor's %.2f (limit %.1f): %s\n",
             r["fill/100000"]["fill_ms"], r["fill/100000"]["floor_ms"], ratio, r["fill/10000"]["ratio"],
             FillLimit, small, large, growth, LinearLimit, pass ? "PASS" : "FAIL");
     }
