@@ -21,6 +21,7 @@
 #include "data/datamod.h"
 #include "data/pictures.h"
 #include "jpeg/jpegencoder.h"
+#include "median.h"
 #include "pewriter/picturelibraries.h"
 #include "platform/controls/messagebox.h"
 #include "platform/graphics/picture.h"
@@ -108,11 +109,7 @@ void Fill(benchmark::State& state) {
         frmMain->FillCatalogueTrees();
         fillMs.push_back(Ms(t1, Clock::now()));
     }
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    const double floor = median(floorMs), fill = median(fillMs);
+    const double floor = Median(floorMs), fill = Median(fillMs);
     state.counters["floor_ms"] = floor;
     state.counters["fill_ms"] = fill;
     state.counters["ratio"] = fill / floor;

@@ -8,6 +8,7 @@
 //                                                   0.1)
 #include "data/pictures.h"
 #include "jpeg/jpegencoder.h"
+#include "median.h"
 #include "pewriter/picturelibraries.h"
 #include "platform/controls/exception.h"
 #include "platform/graphics/jpegimage.h"
@@ -181,11 +182,7 @@ void BM_DecodePair(benchmark::State& state) {
         floorUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         oursUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    const double floorMedian = median(floorUs), oursMedian = median(oursUs);
+    const double floorMedian = Median(floorUs), oursMedian = Median(oursUs);
     state.counters["floor_us"] = floorMedian;
     state.counters["ours_us"] = oursMedian;
     state.counters["ratio"] = oursMedian / floorMedian;

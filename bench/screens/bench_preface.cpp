@@ -7,6 +7,7 @@
 // "huge" must cost no more than 1.1 times "cap" (the rest of the file is never read; the two are
 // timed in turn, pair by pair, as CapHugePair), and the delay it adds to start-up, huge - sample, is
 // printed against its goal of 100 ms; exit status 1 when either does not hold.
+#include "median.h"
 #include "platform/fs/textfile.h"
 #include "screendisc.h"
 #include "screens/frmsplash.h"
@@ -89,11 +90,7 @@ void CapHugePair(benchmark::State& state) {
         capMs.push_back(timed("face-cap.txt"));
         hugeMs.push_back(timed("face-huge.txt"));
     }
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    const double cap = median(capMs), huge = median(hugeMs);
+    const double cap = Median(capMs), huge = Median(hugeMs);
     state.counters["cap_ms"] = cap;
     state.counters["huge_ms"] = huge;
     state.counters["ratio"] = huge / cap;
