@@ -5,8 +5,9 @@
 //   cap:     a text of exactly the read cap, 64 KiB,
 //   huge:    a 50 MB face.txt.
 // "huge" must cost no more than 1.1 times "cap" (the rest of the file is never read; the two are
-// timed in turn, pair by pair, as CapHugePair), and the delay it adds to start-up, huge - sample, is
-// printed against its goal of 100 ms; exit status 1 when either does not hold.
+// timed in turn, pair by pair, as CapHugePair), and the delay it adds to start-up, huge - sample
+// (Preface, each on its own), is printed against its goal of 100 ms; exit status 1 when either does
+// not hold.
 #include "median.h"
 #include "platform/fs/textfile.h"
 #include "screendisc.h"
@@ -112,7 +113,7 @@ public:
 };
 } // namespace
 
-BENCHMARK(Preface)->Arg(Sample)->Arg(Cap)->Arg(Huge)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Preface)->Arg(Sample)->Arg(Huge)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(CapHugePair)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

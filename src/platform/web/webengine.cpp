@@ -154,8 +154,10 @@ void WarmUpWebEngine(QWidget* stage, const QString& page) {
             TWebBrowser::WarmUpAll();
         }
     };
-    // Opened already (a page asked for the engine first): the warm-up follows all the same.
-    if (GLayer.Taken || GLayer.Opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    // Taken already (a page asked for the engine first, and its opening may have said so before
+    // there was a warm-up to run): the warm-up follows all the same. Otherwise the opening just
+    // started says so itself.
+    if (GLayer.Taken)
         QMetaObject::invokeMethod(QCoreApplication::instance(), LayerOpened, Qt::QueuedConnection);
 }
 
