@@ -2,10 +2,27 @@
 // directory is the disc.
 #include "app/application.h"
 #include "app/startup.h"
+#include "platform/controls/commandline.h"
 #include "platform/controls/fonts.h"
 #include "platform/web/webengine.h"
 
+namespace {
+const char kHelp[] =
+    "Usage: kestrova\n"
+    "       (run it in a disc folder: cd DISC && kestrova)\n"
+    "A full-screen reference work on Chinese medicinal materials. It takes no command line:\n"
+    "the current directory is the disc. To open another folder, use kestrova-open FOLDER.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "See kestrova(1).\n";
+} // namespace
+
 int main(int argc, char** argv) {
+    if (const int status = commandline::AnswerHelpOrVersion(argc, argv, "kestrova", kHelp); status >= 0)
+        return status;
+    if (argc > 1) return commandline::WrongCall("kestrova", "takes no arguments, but was given", argv[1]);
     PrepareFontConfiguration();
     PrepareWebEngine();
     TApplication app(argc, argv);

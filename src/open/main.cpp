@@ -3,6 +3,8 @@
 // reads the current directory, so this changes to the folder and replaces itself with the program,
 // found beside this launcher. A folder that holds no catalogue (db.mdb) is refused with a message
 // box (and a line on stderr), and the program is not started.
+#include "platform/controls/commandline.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,8 +23,8 @@ bool HasDisplay() {
 
 // Says why nothing was opened: on stderr always, and in a message box when there is a screen to
 // show it on (a file manager has no terminal to read).
-int Refuse(int argc, char** argv, const QString& message) {
-    std::fprintf(stderr, "kestrova-open: %s\n", message.toLocal8Bit().constData());
+int Refuse(int argc, char** argv, const QString& message, bool onStderr = true) {
+    if (onStderr) std::fprintf(stderr, "kestrova-open: %s\n", message.toLocal8Bit().constData());
     if (HasDisplay()) {
         QApplication app(argc, argv);
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrova"), message, QMessageBox::Ok);
@@ -39,6 +41,17 @@ bool HoldsCatalogue(const QDir& dir) {
     return false;
 }
 
+const char kHelp[] =
+    "Usage: kestrova-open FOLDER\n"
+    "Opens a Kestrova disc folder (a mounted disc, or a folder a disc was copied to; a file:\n"
+    "URL too) in the program. A folder without db.mdb is refused.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: the program's own once started; 1 for a folder refused; 2 for a wrong call.\n"
+    "See kestrova-open(1).\n";
+
 QString ProgramBesideUs() {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -49,11 +62,24 @@ QString ProgramBesideUs() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2)
-        return Refuse(
+    if (const int status = commandline::AnswerHelpOrVersion(argc, argv, "kestrova-open", kHelp); status >= 0)
+        return status;
+    // FOLDER, or -- FOLDER for one whose name starts with a dash.
+    const int at = argc > 1 && std::strcmp(argv[1], "--") == 0 ? 2 : 1;
+    if (at == 1 && argc > 1 && argv[1][0] == '-' && argv[1][1] != 0)
+        return commandline::WrongCall("kestrova-open", "unknown option", argv[1]);
+    if (argc != at + 1) {
+        const int status = commandline::WrongCall("kestrova-open",
+                                                  argc <= at ? "missing the FOLDER to open"
+                                                             : "takes one FOLDER, but was also given",
+                                                  argc <= at ? nullptr : argv[at + 1]);
+        Refuse(
             argc, argv,
-            QStringLiteral("用法：kestrova-open 光盘文件夹\n（打开一个含有 db.mdb 的 Kestrova 光盘文件夹）"));
-    QString folder = QString::fromLocal8Bit(argv[1]);
+            QStringLiteral("用法：kestrova-open 光盘文件夹\n（打开一个含有 db.mdb 的 Kestrova 光盘文件夹）"),
+            false);
+        return status;
+    }
+    QString folder = QString::fromLocal8Bit(argv[at]);
     // Some file managers pass a URL even for a local folder.
     if (folder.startsWith(QLatin1String("file:"))) folder = QUrl(folder).toLocalFile();
     const QFileInfo info(folder);

@@ -70,6 +70,7 @@ public:
         : FSource(source), FDir(dir), FReport(report), FProgress(progress) {}
 
     void Run() {
+        if (!FSource.AllowMissing) CheckRunnable();
         Step(QStringLiteral("writing the catalogue"));
         WriteCatalogue();
         Step(QStringLiteral("writing the pictures"));
@@ -85,6 +86,44 @@ public:
 
 private:
     void Warn(const QString& text) { FReport.Warnings.append(text); }
+
+    // What the program cannot run without: records, the screens' pictures, the fallback pages, the
+    // preface texts and the music. A record's own photograph or page is not among them: the program
+    // shows its missing-picture message or the fallback page, and the build only warns.
+    void CheckRunnable() const {
+        QStringList missing;
+        if (FSource.Catalogue.isEmpty())
+            missing << QStringLiteral(
+                "catalogue.csv holds no records: the program would show an empty catalogue");
+        if (!FSource.DrawMissingPictures) {
+            const auto source = SourcePictures();
+            QStringList pictures;
+            for (const QString& name : art::FixedPictureNames())
+                if (!source.contains(name.toLower())) pictures << name;
+            if (!pictures.isEmpty())
+                missing << QStringLiteral("the screens' pictures %1 are missing from pictures/ (or "
+                                          "DrawMissingPictures=yes in disc.ini)")
+                               .arg(pictures.join(QStringLiteral(", ")));
+        }
+        for (const QString& name : {QStringLiteral("sx.htm"), QStringLiteral("xz.htm")})
+            if (Src(name).isEmpty()) missing << QStringLiteral("the fallback page %1 is missing").arg(name);
+        for (const QString& name : DiscTextFiles())
+            if (Src(name).isEmpty()) missing << QStringLiteral("the preface text %1 is missing").arg(name);
+        const QString music = Src("music");
+        for (const QString& file : DiscMusicFiles()) {
+            const QString stem = QFileInfo(file).completeBaseName();
+            if (music.isEmpty() ||
+                (Existing(music, file).isEmpty() && Existing(music, stem + ".score").isEmpty()))
+                missing << QStringLiteral("the music %1 is missing (neither music/%1 nor music/%2.score)")
+                               .arg(file, stem);
+        }
+        if (!missing.isEmpty())
+            throw Exception(
+                missing.join(u'\n') +
+                QStringLiteral("\nthe disc could not run, so none was written (AllowMissing=yes in "
+                               "disc.ini builds it all the same)"));
+    }
+
     void Step(const QString& what) {
         if (FProgress) FProgress->Begin(what);
     }
@@ -191,6 +230,14 @@ private:
         for (const TCatalogueRow& r : FSource.Catalogue) {
             Done(++done, FSource.Catalogue.size());
             const QString name = "A" + r.Tm;
+            if (r.Tm.isEmpty() && !taken.contains(name.toLower())) {
+                Warn(QStringLiteral(
+                         "catalogue.csv, line %1: %2 has no picture key (tm): the program shows its "
+                         "missing-picture message")
+                         .arg(r.Line)
+                         .arg(r.Ym));
+                continue;
+            }
             try {
                 (void)PictureLibraryIndex(name);
             } catch (const Exception& e) {
@@ -392,7 +439,7 @@ int BuildCommand(const QStringList& args) {
     if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc build SOURCE OUT"));
     const TBuildReport r = BuildDisc(args[0], args[1], true);
     for (const QString& w : r.Warnings)
-        std::fprintf(stderr, "warning: %s\n", w.toUtf8().constData());
+        std::fprintf(stderr, "kestrova-disc: warning: %s\n", w.toUtf8().constData());
     std::printf("%s: %d records, %d pictures (%d drawn), %d pages\n", args[1].toUtf8().constData(), r.Records,
                 r.Pictures, r.Drawn, r.Pages);
     return 0;

@@ -88,14 +88,15 @@ bool WholeNumber(const QString& s, int* value) {
 }
 } // namespace
 
-QList<TCatalogueRow> ReadCatalogueCsv(const QString& path) {
+QList<TCatalogueRow> ReadCatalogueCsv(const QString& path, const TCatalogueAllowances& allow) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
-    return ParseCatalogue(f.readAll(), QFileInfo(path).fileName());
+    return ParseCatalogue(f.readAll(), QFileInfo(path).fileName(), allow);
 }
 
-QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name) {
+QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name,
+                                    const TCatalogueAllowances& allow) {
     const QString text = DecodeUtf8(bytes, name);
     const QList<TCsvRow> rows = ParseCsv(text, name);
     if (rows.isEmpty()) throw Exception(QStringLiteral("%1 is empty").arg(name));
@@ -140,9 +141,13 @@ QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name
         int bh = 0;
         if (!row.Bh.isEmpty() && !WholeNumber(row.Bh, &bh))
             fail(QStringLiteral("bh \"%1\" is not a whole number").arg(row.Bh));
-        if (row.Ym.isEmpty()) fail(QStringLiteral("the drug name (ym) is empty"));
-        if (row.Tm.isEmpty()) fail(QStringLiteral("the picture key (tm) is empty"));
-        if (row.Wm.isEmpty()) fail(QStringLiteral("the page stem (wm) is empty"));
+        if (row.Ym.isEmpty() && !allow.EmptyNames)
+            fail(QStringLiteral("the drug name (ym) is empty (EmptyNames=yes in disc.ini allows it)"));
+        if (row.Tm.isEmpty() && !allow.EmptyPictureKeys)
+            fail(
+                QStringLiteral("the picture key (tm) is empty (EmptyPictureKeys=yes in disc.ini allows it)"));
+        if (row.Wm.isEmpty() && !allow.EmptyPageStems)
+            fail(QStringLiteral("the page stem (wm) is empty (EmptyPageStems=yes in disc.ini allows it)"));
         for (const QString& v : {row.Wm, row.Tm})
             if (v.contains('/') || v.contains('\\') || v.contains("..") || v.contains(QChar(0)))
                 fail(QStringLiteral("\"%1\" is not a plain file name").arg(v));
@@ -151,28 +156,38 @@ QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name
     std::stable_sort(out.begin(), out.end(),
                      [](const TCatalogueRow& a, const TCatalogueRow& b) { return a.Id < b.Id; });
     // A category that comes back after another would appear twice in the catalogue tree.
+    bool minor = false;
+    const int split = allow.SplitCategories ? -1 : SplitCategoryRow(out, &minor);
+    if (split >= 0)
+        throw Exception(
+            QStringLiteral("%1, line %2: %3 category \"%4\" comes back after other rows; keep its "
+                           "rows together in id order (or SplitCategories=yes in disc.ini)")
+                .arg(name)
+                .arg(out[split].Line)
+                .arg(minor ? QStringLiteral("minor") : QStringLiteral("major"),
+                     minor ? out[split].Xl : out[split].Dl));
+    return out;
+}
+
+int SplitCategoryRow(const QList<TCatalogueRow>& out, bool* minor) {
     QSet<QString> closedDl, closedXl;
-    for (int i = 0; i < out.size(); ++i) {
+    for (int i = 1; i < out.size(); ++i) {
         const auto& r = out[i];
-        if (i > 0 && r.Dl != out[i - 1].Dl) {
+        if (r.Dl != out[i - 1].Dl) {
             closedDl.insert(out[i - 1].Dl);
-            if (closedDl.contains(r.Dl))
-                throw Exception(QStringLiteral("%1, line %2: major category \"%3\" comes back after other "
-                                               "rows; keep its rows together in id order")
-                                    .arg(name)
-                                    .arg(r.Line)
-                                    .arg(r.Dl));
+            if (closedDl.contains(r.Dl)) {
+                if (minor) *minor = false;
+                return i;
+            }
         }
         const QString xlKey = r.Dl + '\n' + r.Xl;
-        if (i > 0 && xlKey != out[i - 1].Dl + '\n' + out[i - 1].Xl) {
+        if (xlKey != out[i - 1].Dl + '\n' + out[i - 1].Xl) {
             closedXl.insert(out[i - 1].Dl + '\n' + out[i - 1].Xl);
-            if (closedXl.contains(xlKey))
-                throw Exception(QStringLiteral("%1, line %2: minor category \"%3\" comes back after other "
-                                               "rows; keep its rows together in id order")
-                                    .arg(name)
-                                    .arg(r.Line)
-                                    .arg(r.Xl));
+            if (closedXl.contains(xlKey)) {
+                if (minor) *minor = true;
+                return i;
+            }
         }
     }
-    return out;
+    return -1;
 }

@@ -24,9 +24,22 @@ struct TCsvRow {
 QString CsvField(const QString& value);
 // The records of a CSV text, blank lines skipped; throws Exception naming the line of an unclosed quote.
 QList<TCsvRow> ParseCsv(const QString& text, const QString& sourceName);
+// What a catalogue may hold that a new one should not, each allowed by its disc.ini key ([Build]):
+// the program reads such a disc all the same, and `check` reports each.
+struct TCatalogueAllowances {
+    bool EmptyPictureKeys = false; // EmptyPictureKeys=yes: a tm may be empty
+    bool EmptyNames = false;       // EmptyNames=yes: a ym may be empty
+    bool EmptyPageStems = false;   // EmptyPageStems=yes: a wm may be empty
+    bool SplitCategories = false;  // SplitCategories=yes: a category may come back after others
+};
 // Reads and checks the catalogue source: every column present, ids whole and unique, bh empty or a
-// whole number, ym and tm present, and the rows of one category together in id order (the
-// catalogue tree starts a node whenever a category changes). Rows come back sorted by id.
-QList<TCatalogueRow> ReadCatalogueCsv(const QString& path);
+// whole number, ym, wm and tm present, and the rows of one category together in id order (the
+// catalogue tree starts a node whenever a category changes), unless `allow` says otherwise. Rows
+// come back sorted by id.
+QList<TCatalogueRow> ReadCatalogueCsv(const QString& path, const TCatalogueAllowances& allow = {});
 // The same over the file's bytes; `name` goes into the messages.
-QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name);
+QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name,
+                                    const TCatalogueAllowances& allow = {});
+// The first row (index into `rows`, in id order) where a category comes back after others, or -1;
+// `minor` says whether it is a minor category.
+int SplitCategoryRow(const QList<TCatalogueRow>& rows, bool* minor = nullptr);

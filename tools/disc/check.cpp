@@ -342,20 +342,29 @@ QString ConnectDiscCatalogue(TDataMod& dm, const QString& dir) {
 }
 
 int CheckCommand(const QStringList& args) {
-    QStringList rest = args;
-    QString report;
-    const qsizetype at = rest.indexOf(QStringLiteral("--report"));
-    if (at >= 0 && at + 1 < rest.size()) {
-        report = rest[at + 1];
-        rest.remove(at, 2);
+    // [--report FILE] DIR, as main() hands them on. Whatever keeps the disc from being checked is
+    // exit status 2, apart from the findings' 1.
+    const bool withReport = args.size() == 3 && args[0] == QLatin1String("--report");
+    if (args.size() != (withReport ? 3 : 1))
+        throw ECommandError(2, QStringLiteral("usage: kestrova-disc check [--report FILE] DIR"));
+    const QString dir = args.last(), report = withReport ? args[1] : QString();
+    const QFileInfo info(dir);
+    if (!info.exists()) throw ECommandError(2, QStringLiteral("%1 does not exist").arg(dir));
+    if (!info.isDir()) throw ECommandError(2, QStringLiteral("%1 is not a folder").arg(dir));
+    if (!info.isReadable() || !info.isExecutable() || !QDir(dir).isReadable())
+        throw ECommandError(2, QStringLiteral("%1 cannot be read").arg(dir));
+    try {
+        const TCheckResult result = CheckDiscInDetail(dir, true);
+        for (const TCheckFinding& f : result.Findings)
+            std::printf("%s\n", f.Text.toUtf8().constData());
+        if (std::fflush(stdout) != 0) throw Exception(QStringLiteral("cannot write to standard output"));
+        if (!report.isEmpty()) WriteProofSheet(dir, result, report, true);
+        return result.Findings.isEmpty() ? 0 : 1;
+    } catch (const ECommandError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw ECommandError(2, e.Message());
     }
-    if (rest.size() != 1 || (at >= 0 && report.isEmpty()))
-        throw Exception(QStringLiteral("usage: kestrova-disc check [--report FILE.html] DIR"));
-    const TCheckResult result = CheckDiscInDetail(rest[0], true);
-    for (const TCheckFinding& f : result.Findings)
-        std::printf("%s\n", f.Text.toUtf8().constData());
-    if (!report.isEmpty()) WriteProofSheet(rest[0], result, report, true);
-    return result.Findings.isEmpty() ? 0 : 1;
 }
 
 TCheckResult CheckDiscInDetail(const QString& dir, bool showProgress) {

@@ -542,7 +542,7 @@ int ExtractCommand(const QStringList& args) {
     if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc extract DISC SOURCE"));
     const TExtractReport r = ExtractDisc(args[0], args[1], true);
     for (const QString& n : r.Notes)
-        std::fprintf(stderr, "note: %s\n", n.toUtf8().constData());
+        std::fprintf(stderr, "kestrova-disc: note: %s\n", n.toUtf8().constData());
     std::printf("%s: %d records, %d pictures, %d pages\n", args[1].toUtf8().constData(), r.Records,
                 r.Pictures, r.Pages);
     return 0;

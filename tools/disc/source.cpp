@@ -55,8 +55,14 @@ TDiscSource ReadDiscSource(const QString& dir) {
     if (!QFileInfo(dir).isDir()) throw Exception(QStringLiteral("%1 is not a folder").arg(dir));
     TDiscSource s;
     s.Dir = QDir(dir).absolutePath();
-    s.Catalogue = ReadCatalogueCsv(s.Dir + "/catalogue.csv");
     const TIniFile ini(s.Dir + "/disc.ini");
+    TCatalogueAllowances allow;
+    allow.EmptyPictureKeys = Yes(ini.ReadString("Build", "EmptyPictureKeys", "no"));
+    allow.EmptyNames = Yes(ini.ReadString("Build", "EmptyNames", "no"));
+    allow.EmptyPageStems = Yes(ini.ReadString("Build", "EmptyPageStems", "no"));
+    allow.SplitCategories = Yes(ini.ReadString("Build", "SplitCategories", "no"));
+    s.Catalogue = ReadCatalogueCsv(s.Dir + "/catalogue.csv", allow);
+    s.AllowMissing = Yes(ini.ReadString("Build", "AllowMissing", "no"));
     s.DrawMissingPictures = Yes(ini.ReadString("Build", "DrawMissingPictures", "no"));
     s.CountStrokes = Yes(ini.ReadString("Build", "CountStrokes", "yes"));
     s.KitChime = Yes(ini.ReadString("Build", "KitChime", "yes"));

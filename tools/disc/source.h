@@ -10,8 +10,10 @@
 //   Color.ini                optional, copied as it is
 //   disc.ini                 optional: [Build] DrawMissingPictures=yes (the kit draws what pictures/ lacks),
 //                            CountStrokes=no (an empty bh is stored empty, not counted), KitChime=no
-//                            (no chimes.wav unless music/ has one); [Pages] Charset=NAME and PAGE=NAME
-//                            (see TPageCharsets)
+//                            (no chimes.wav unless music/ has one), AllowMissing=yes (a disc that lacks
+//                            what the program needs is built all the same), EmptyPictureKeys,
+//                            EmptyNames, EmptyPageStems, SplitCategories (see TCatalogueAllowances);
+//                            [Pages] Charset=NAME and PAGE=NAME (see TPageCharsets)
 //   art/specimens.csv        optional: ym,kind,colour,shade for the drawn photographs
 #include "disc/cataloguecsv.h"
 
@@ -44,6 +46,7 @@ struct TDiscSource {
     bool DrawMissingPictures = false;
     bool CountStrokes = true;
     bool KitChime = true;
+    bool AllowMissing = false;
     TPageCharsets PageCharsets;
     QHash<QString, TSpecimenHint> Specimens; // by drug name
 };

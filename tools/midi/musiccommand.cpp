@@ -1,22 +1,30 @@
-// kestrova-disc music OUTDIR [SCOREDIR]: the sample disc's music, one MIDI file for each score
-// (first.score -> first.mid, ...), and its chime, chimes.wav.
+// kestrova-disc music OUTDIR [SCOREDIR]: a disc's music, one MIDI file for each score
+// (first.score -> first.mid, ...), the sample disc's unless SCOREDIR is given, and its chime,
+// chimes.wav.
 #include "kestrova-disc/command.h"
 #include "midi/chime.h"
 #include "midi/musicscore.h"
 #include "midi/wavewriter.h"
 #include "platform/controls/exception.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
+QString SampleSourceDir() {
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kestrova/examples/sample");
+    if (QFileInfo(installed + QStringLiteral("/catalogue.csv")).isFile()) return QDir::cleanPath(installed);
+    return QStringLiteral(KESTROVA_BUILD_SOURCE_DIR "/content");
+}
+
 int MusicCommand(const QStringList& args) {
     if (args.isEmpty() || args.size() > 2)
         throw Exception(QStringLiteral("usage: kestrova-disc music OUTDIR [SCOREDIR]"));
     const QString& out = args[0];
-    const QString scores =
-        args.size() > 1 ? args[1] : QStringLiteral(KESTROVA_BUILD_SOURCE_DIR "/content/music");
+    const QString scores = args.size() > 1 ? args[1] : SampleSourceDir() + QStringLiteral("/music");
     if (!QDir().mkpath(out)) throw EFOpenError(QStringLiteral("Cannot create folder \"%1\"").arg(out));
     const QFileInfoList files = QDir(scores).entryInfoList({"*.score"}, QDir::Files, QDir::Name);
     if (files.isEmpty()) throw Exception(QStringLiteral("No scores (*.score) in \"%1\"").arg(scores));
