@@ -195,10 +195,41 @@ private:
         WriteWholeFile(FOut + "/catalogue.csv", csv.toUtf8());
     }
 
+    // What the catalogue holds that a new one would not: each is allowed by its key in disc.ini.
+    TCatalogueAllowances Allowances() const {
+        TCatalogueAllowances a;
+        QList<TCatalogueRow> rows;
+        for (const TRow& r : FRows) {
+            a.EmptyPictureKeys = a.EmptyPictureKeys || r.Tm.isEmpty();
+            a.EmptyNames = a.EmptyNames || r.Ym.isEmpty();
+            a.EmptyPageStems = a.EmptyPageStems || r.Wm.isEmpty();
+            TCatalogueRow row;
+            row.Dl = r.Dl;
+            row.Xl = r.Xl;
+            rows.append(row);
+        }
+        a.SplitCategories = SplitCategoryRow(rows) >= 0;
+        return a;
+    }
+
+    // Whether the source lacks what the program needs to run (see BuildDisc): the disc did without.
+    bool LacksWhatTheProgramNeeds() const {
+        if (FRows.isEmpty()) return true;
+        for (const QString& name : art::FixedPictureNames())
+            if (!QFileInfo::exists(FindContentPath(FOut, "pictures/" + name + ".jpg"))) return true;
+        QStringList files{"sx.htm", "xz.htm"};
+        files += DiscTextFiles();
+        for (const QString& music : DiscMusicFiles())
+            files += "music/" + music;
+        for (const QString& file : files)
+            if (!QFileInfo::exists(FindContentPath(FOut, file))) return true;
+        return false;
+    }
+
     // The build reads the source back: what it would refuse is said now, while the disc is at hand.
     void CheckCatalogueSource() {
         try {
-            (void)ReadCatalogueCsv(FOut + "/catalogue.csv");
+            (void)ReadCatalogueCsv(FOut + "/catalogue.csv", Allowances());
         } catch (const Exception& e) {
             Note(QStringLiteral("%1: the build refuses the catalogue until that is mended").arg(e.Message()));
         }
@@ -480,6 +511,18 @@ private:
                            "[Build]\nDrawMissingPictures=no\n");
         if (FEmptyStrokes) ini += QStringLiteral("; empty stroke counts stay empty\nCountStrokes=no\n");
         if (FNoChime) ini += QStringLiteral("; the disc had no chime of its own\nKitChime=no\n");
+        const TCatalogueAllowances allow = Allowances();
+        if (allow.EmptyPictureKeys)
+            ini += QStringLiteral("; a record has no picture key (tm)\nEmptyPictureKeys=yes\n");
+        if (allow.EmptyNames) ini += QStringLiteral("; a record has no name (ym)\nEmptyNames=yes\n");
+        if (allow.EmptyPageStems)
+            ini += QStringLiteral("; a record has no page stem (wm)\nEmptyPageStems=yes\n");
+        if (allow.SplitCategories)
+            ini += QStringLiteral("; a category comes back after others (the tree shows it twice)\n"
+                                  "SplitCategories=yes\n");
+        if (LacksWhatTheProgramNeeds())
+            ini += QStringLiteral("; the disc lacks what the program needs (kestrova-disc check says what)\n"
+                                  "AllowMissing=yes\n");
         if (!FPageCharsets.isEmpty()) {
             ini += QStringLiteral(
                 "\n; each page's charset, declared again as it was (none: GBK, undeclared)\n[Pages]\n");

@@ -2,6 +2,7 @@
 // same in the program's own readers; what cannot be carried over is said and kept in extra/; the
 // disc itself is never changed and a folder in use is never written into.
 #include "disc/build.h"
+#include "disc/check.h"
 #include "disc/extract.h"
 #include "discfixture.h"
 #include "discview.h"
@@ -133,8 +134,7 @@ private Q_SLOTS:
         QCOMPARE(DeclaredCharsetAsWritten(discview::Bytes(again + "/cy/x002.htm")), QStringLiteral("big5"));
     }
 
-    // Ids that are not distinct are numbered in the program's order (the database kept aside); a
-    // category split by another is said, for the build refuses it.
+    // Ids that are not distinct are numbered in the program's order (the database kept aside).
     void catalogueOddities() {
         const QString disc = FWork.filePath("cat");
         QVERIFY(QDir().mkpath(disc));
@@ -147,14 +147,63 @@ private Q_SLOTS:
                  QStringLiteral("db.mdb: the ids are not distinct whole numbers; the rows are "
                                 "numbered 1 to 3 in the program's order, and the database is "
                                 "kept as extra/db.mdb"));
-        QCOMPARE(r.Notes.value(r.Notes.size() - 1),
-                 QStringLiteral(
-                     "catalogue.csv, line 4: minor category \"根类\" comes back after other rows; keep "
-                     "its rows together in id order: the build refuses the catalogue until that is mended"));
         const QByteArray csv = discview::Bytes(source + "/catalogue.csv");
         QVERIFY2(csv.startsWith("id,dl,xl,ym,bh,ld,wm,tm\n1,植物,根类,人参,10,L,w1,0001T\n2,"),
                  csv.constData());
         QCOMPARE(discview::Bytes(source + "/extra/db.mdb"), discview::Bytes(disc + "/db.mdb"));
+    }
+
+    // A catalogue a new source would not have, which the program reads all the same: a record
+    // without a picture key, a Latin name, a name or a page stem, a category whose run another
+    // splits, a name twice. Each comes back through disc.ini, and check still reports the split.
+    void oddCatalogueRoundTrip() {
+        const QString src = FWork.filePath("oddcat-src"), disc = FWork.filePath("oddcat");
+        fixture::WriteSource(src);
+        BuildDisc(src, disc);
+        QFile::remove(disc + "/db.mdb");
+        WriteCatalogueMdb(disc + "/db.mdb",
+                          {{1, "植物药材", "根及根茎类", "人参", 10, "Ginseng Radix", "w001", "0007T"},
+                           {2, "植物药材", "根及根茎类", "三七", 5, "", "w002", ""},
+                           {3, "植物药材", "皮类", "肉桂", 16, "Cinnamomi Cortex", "w003", "0617T"},
+                           {4, "植物药材", "根及根茎类", "人参", 10, "Ginseng Radix", "w001", "0007T"},
+                           {5, "矿物药材", "矿物类", "", 0, "", "", "0918T"}});
+        const discview::TView original = discview::Read(disc);
+        QVERIFY(original.value("row 2").endsWith("|三七|5||w002|"));
+
+        const QString source = FWork.filePath("oddcat-source");
+        const TExtractReport r = ExtractDisc(disc, source);
+        // The photograph of 三七 and the pages of 朱砂 are now used by no record; nothing else is left.
+        QCOMPARE(
+            r.Notes,
+            QStringList(
+                {"Part2.DLL: the picture A0317T is used by no record; kept as extra/Part2.DLL/A0317T.jpg",
+                 "Property/W004.htm is a page no record names; kept as extra/Property/W004.htm",
+                 "cy/x004.htm is a page no record names; kept as extra/cy/x004.htm"}));
+        const QString ini = QString::fromUtf8(discview::Bytes(source + "/disc.ini"));
+        for (const char* key :
+             {"EmptyPictureKeys=yes", "EmptyNames=yes", "EmptyPageStems=yes", "SplitCategories=yes"})
+            QVERIFY2(ini.contains(QLatin1String(key)), key);
+        QVERIFY(!ini.contains("AllowMissing"));
+
+        const QString again = FWork.filePath("oddcat-again");
+        const TBuildReport b = BuildDisc(source, again);
+        QVERIFY(!b.Warnings.isEmpty()); // the photograph and pages the records lack
+        discview::TView expected = original;
+        expected.remove("Part2.DLL A0317T");
+        discview::Compare(discview::Read(again), expected);
+        const QStringList findings = CheckDisc(again);
+        QVERIFY2(findings.contains(
+                     "record 4 (人参): minor category \"根及根茎类\" comes back after other records; "
+                     "the tree shows it twice"),
+                 qPrintable(findings.join('\n')));
+        QCOMPARE(findings, CheckDisc(disc));
+
+        // Without the keys the build refuses, naming the key that allows each.
+        fixture::Write(source + "/disc.ini",
+                       "[Build]\nEmptyPictureKeys=yes\nEmptyNames=yes\nEmptyPageStems=yes\n");
+        QVERIFY(Message([&] {
+                    BuildDisc(source, FWork.filePath("oddcat-refused"));
+                }).endsWith("(or SplitCategories=yes in disc.ini)"));
     }
 
     // A damaged disc is carried over as far as it goes: what is damaged is said and kept aside.

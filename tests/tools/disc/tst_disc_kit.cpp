@@ -59,7 +59,11 @@ private Q_SLOTS:
         QTest::newRow("bh not a number") << head + "1,a,b,c,九,d,w1,0001T\n"
                                          << "catalogue.csv, line 2: bh \"九\" is not a whole number";
         QTest::newRow("no name") << head + "1,a,b,,,d,w1,0001T\n"
-                                 << "catalogue.csv, line 2: the drug name (ym) is empty";
+                                 << "catalogue.csv, line 2: the drug name (ym) is empty (EmptyNames=yes in "
+                                    "disc.ini allows it)";
+        QTest::newRow("no picture key") << head + "1,a,b,c,,d,w1,\n"
+                                        << "catalogue.csv, line 2: the picture key (tm) is empty "
+                                           "(EmptyPictureKeys=yes in disc.ini allows it)";
         QTest::newRow("path in stem") << head + "1,a,b,c,,d,../w1,0001T\n"
                                       << "catalogue.csv, line 2: \"../w1\" is not a plain file name";
         QTest::newRow("short row") << head + "1,a,b\n"
@@ -68,7 +72,7 @@ private Q_SLOTS:
         QTest::newRow("category split")
             << head + "1,植物,皮类,a,,l,w1,0001T\n3,植物,皮类,b,,l,w2,0002T\n2,植物,叶类,c,,l,w3,0003T\n"
             << "catalogue.csv, line 3: minor category \"皮类\" comes back after other rows; keep its rows "
-               "together in id order";
+               "together in id order (or SplitCategories=yes in disc.ini)";
     }
     void catalogueErrors() {
         QFETCH(QByteArray, csv);
