@@ -55,6 +55,7 @@ kestrova_install_configured(kestrova-kiosk@.service.in "${PREFIX}/lib/systemd/sy
 foreach(page kestrova kestrova-open kestrova-disc)
   kestrova_install_configured(man/${page}.1 "${DATADIR}/man/man1" ${page}.1 GZIP)
 endforeach()
+kestrova_install_configured(man/kestrova-disc.5 "${DATADIR}/man/man5" kestrova-disc.5 GZIP)
 # What a Debian package carries in its documentation folder.
 kestrova_install_configured(debian/copyright "${DATADIR}/doc/kestrova" copyright COPY)
 kestrova_install_configured(debian/changelog "${DATADIR}/doc/kestrova" changelog COPY GZIP)

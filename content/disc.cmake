@@ -19,3 +19,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(sample_disc ALL DEPENDS ${sample_disc_stamp})
 add_dependencies(sample_disc kestrova-disc)
+
+# The sample's sources, installed as the example of a source folder (kestrova-disc(5)): the kit's
+# `music` reads its scores there, and `build` makes the sample disc from it.
+install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrova/examples/sample
+  PATTERN CMakeLists.txt EXCLUDE PATTERN disc.cmake EXCLUDE PATTERN README.md EXCLUDE)
