@@ -228,6 +228,8 @@ private:
         for (const TRecord& r : FResult.Records) {
             if (progress) progress->Update(r.Number);
             const TAt at(*this, r.Number);
+            if (r.Ym.isEmpty()) Find(r.Label() + QStringLiteral(": the name (ym) is empty"));
+            if (r.Tm.isEmpty()) Find(r.Label() + QStringLiteral(": the picture key (tm) is empty"));
             (void)Picture("A" + r.Tm, r.Label());
             // The program's own rule decides which page it would load.
             const QString annotation = "Property/" + r.Wm + ".htm";

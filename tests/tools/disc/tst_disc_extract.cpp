@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     // A catalogue a new source would not have, which the program reads all the same: a record
     // without a picture key, a Latin name, a name or a page stem, a category whose run another
-    // splits, a name twice. Each comes back through disc.ini, and check still reports the split.
+    // splits, a name twice. Each comes back through disc.ini, and check still reports them.
     void oddCatalogueRoundTrip() {
         const QString src = FWork.filePath("oddcat-src"), disc = FWork.filePath("oddcat");
         fixture::WriteSource(src);
@@ -196,6 +196,10 @@ private Q_SLOTS:
                      "record 4 (人参): minor category \"根及根茎类\" comes back after other records; "
                      "the tree shows it twice"),
                  qPrintable(findings.join('\n')));
+        for (const char* finding :
+             {"record 2 (三七): the picture key (tm) is empty", "record 5 (): the name (ym) is empty",
+              "record 5 (): the annotation page Property/.htm is missing (the fallback page shows)"})
+            QVERIFY2(findings.contains(QString::fromUtf8(finding)), finding);
         QCOMPARE(findings, CheckDisc(disc));
 
         // Without the keys the build refuses, naming the key that allows each.
