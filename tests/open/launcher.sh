@@ -34,8 +34,10 @@ done <<CASES
 "$work/other"|1|其中没有 db.mdb
 "$work/file"|1|不是文件夹
 "$work/missing"|1|不是文件夹
-(nothing)|1|用法
-"$work/disc" "$work/upper"|1|用法
+(nothing)|2|kestrova-open: missing the FOLDER to open
+"$work/disc" "$work/upper"|2|kestrova-open: takes one FOLDER, but was also given
+--bogus|2|kestrova-open: unknown option '--bogus'
+-- "$work/disc"|0|started in $work/disc
 CASES
 echo "$fails failure(s)"
 [ $fails -eq 0 ]
