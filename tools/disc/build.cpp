@@ -241,11 +241,16 @@ private:
             try {
                 (void)PictureLibraryIndex(name);
             } catch (const Exception& e) {
-                throw Exception(
+                const QString problem =
                     QStringLiteral(
                         "catalogue.csv, line %1: the picture key \"%2\" cannot be routed to a library (%3)")
                         .arg(r.Line)
-                        .arg(r.Tm, e.Message()));
+                        .arg(r.Tm, e.Message());
+                if (!FSource.UnroutedPictureKeys)
+                    throw Exception(problem +
+                                    QStringLiteral("; UnroutedPictureKeys=yes in disc.ini allows it"));
+                Warn(problem + QStringLiteral(": the program says so when the record is shown"));
+                continue;
             }
             if (taken.contains(name.toLower())) continue;
             if (FSource.DrawMissingPictures) {

@@ -47,6 +47,16 @@ QString FileNameFor(const QString& name) {
     return out;
 }
 
+// Whether the program can tell no library from a record's picture key.
+bool Unrouted(const QString& tm) {
+    try {
+        (void)PictureLibraryIndex("A" + tm);
+        return false;
+    } catch (const Exception&) {
+        return true;
+    }
+}
+
 bool IsPage(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == "htm" || suffix == "html";
@@ -520,6 +530,8 @@ private:
         if (allow.SplitCategories)
             ini += QStringLiteral("; a category comes back after others (the tree shows it twice)\n"
                                   "SplitCategories=yes\n");
+        if (std::any_of(FRows.begin(), FRows.end(), [](const TRow& r) { return Unrouted(r.Tm); }))
+            ini += QStringLiteral("; a record's picture key names no library\nUnroutedPictureKeys=yes\n");
         if (LacksWhatTheProgramNeeds())
             ini += QStringLiteral("; the disc lacks what the program needs (kestrova-disc check says what)\n"
                                   "AllowMissing=yes\n");

@@ -63,6 +63,7 @@ TDiscSource ReadDiscSource(const QString& dir) {
     allow.SplitCategories = Yes(ini.ReadString("Build", "SplitCategories", "no"));
     s.Catalogue = ReadCatalogueCsv(s.Dir + "/catalogue.csv", allow);
     s.AllowMissing = Yes(ini.ReadString("Build", "AllowMissing", "no"));
+    s.UnroutedPictureKeys = Yes(ini.ReadString("Build", "UnroutedPictureKeys", "no"));
     s.DrawMissingPictures = Yes(ini.ReadString("Build", "DrawMissingPictures", "no"));
     s.CountStrokes = Yes(ini.ReadString("Build", "CountStrokes", "yes"));
     s.KitChime = Yes(ini.ReadString("Build", "KitChime", "yes"));

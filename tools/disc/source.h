@@ -12,7 +12,8 @@
 //                            CountStrokes=no (an empty bh is stored empty, not counted), KitChime=no
 //                            (no chimes.wav unless music/ has one), AllowMissing=yes (a disc that lacks
 //                            what the program needs is built all the same), EmptyPictureKeys,
-//                            EmptyNames, EmptyPageStems, SplitCategories (see TCatalogueAllowances);
+//                            EmptyNames, EmptyPageStems, SplitCategories (see TCatalogueAllowances),
+//                            UnroutedPictureKeys=yes (a tm no library can be told from);
 //                            [Pages] Charset=NAME and PAGE=NAME (see TPageCharsets)
 //   art/specimens.csv        optional: ym,kind,colour,shade for the drawn photographs
 #include "disc/cataloguecsv.h"
@@ -47,6 +48,7 @@ struct TDiscSource {
     bool CountStrokes = true;
     bool KitChime = true;
     bool AllowMissing = false;
+    bool UnroutedPictureKeys = false; // a tm whose number cannot be read: the record has no photograph
     TPageCharsets PageCharsets;
     QHash<QString, TSpecimenHint> Specimens; // by drug name
 };

@@ -154,8 +154,9 @@ private Q_SLOTS:
     }
 
     // A catalogue a new source would not have, which the program reads all the same: a record
-    // without a picture key, a Latin name, a name or a page stem, a category whose run another
-    // splits, a name twice. Each comes back through disc.ini, and check still reports them.
+    // without a picture key, a Latin name, a name or a page stem, a picture key no library can be
+    // told from, a category whose run another splits, a name twice. Each comes back through disc.ini, and
+    // check still reports them.
     void oddCatalogueRoundTrip() {
         const QString src = FWork.filePath("oddcat-src"), disc = FWork.filePath("oddcat");
         fixture::WriteSource(src);
@@ -166,7 +167,8 @@ private Q_SLOTS:
                            {2, "植物药材", "根及根茎类", "三七", 5, "", "w002", ""},
                            {3, "植物药材", "皮类", "肉桂", 16, "Cinnamomi Cortex", "w003", "0617T"},
                            {4, "植物药材", "根及根茎类", "人参", 10, "Ginseng Radix", "w001", "0007T"},
-                           {5, "矿物药材", "矿物类", "", 0, "", "", "0918T"}});
+                           {5, "矿物药材", "矿物类", "", 0, "", "", "0918T"},
+                           {6, "矿物药材", "矿物类", "雄黄", 0, "Realgar", "w005", "X12T"}});
         const discview::TView original = discview::Read(disc);
         QVERIFY(original.value("row 2").endsWith("|三七|5||w002|"));
 
