@@ -59,8 +59,12 @@ void TProgress::Draw() {
         std::fwrite(line.constData(), 1, size_t(line.size()), FOut);
         FOpenLine = true;
     } else {
-        const QByteArray line =
-            QStringLiteral("%1: %2: %3 of %4 records\n").arg(FCommand, FStep).arg(FDone).arg(FTotal).toUtf8();
+        // A line of a log, headed like every other message of the tool.
+        const QByteArray line = QStringLiteral("kestrova-disc: %1: %2: %3 of %4 records\n")
+                                    .arg(FCommand, FStep)
+                                    .arg(FDone)
+                                    .arg(FTotal)
+                                    .toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), FOut);
     }
     std::fflush(FOut);

@@ -1,7 +1,8 @@
 #pragma once
 // Progress of a long kit command on standard error: a bar redrawn in place on a terminal, plain
-// lines (one for each tenth of a step) when the output goes to a file or a pipe. Shown only for
-// catalogues of at least kProgressRecords records; smaller ones finish before a bar would help.
+// lines (one for each tenth of a step, headed "kestrova-disc: ") when the output goes to a file or a pipe.
+// Shown only for catalogues of at least kProgressRecords records; smaller ones finish before a bar would
+// help.
 #include <QString>
 #include <cstdio>
 

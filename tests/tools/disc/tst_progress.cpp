@@ -90,7 +90,8 @@ private Q_SLOTS:
         // Every step opens at 0 and closes at the whole catalogue; the pictures, done record by
         // record, get a line for each tenth.
         const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
-        static const QRegularExpression line(QStringLiteral("^build: ([a-z ]+): (\\d+) of 50000 records$"));
+        static const QRegularExpression line(
+            QStringLiteral("^kestrova-disc: build: ([a-z ]+): (\\d+) of 50000 records$"));
         QStringList steps, pictures;
         for (const QString& l : lines) {
             const auto m = line.match(l);
@@ -104,7 +105,8 @@ private Q_SLOTS:
         for (int tenth = 0; tenth <= 10; ++tenth)
             tenths << QString::number(tenth * kRecords / 10);
         QCOMPARE(pictures, tenths);
-        QCOMPARE(lines.last(), QStringLiteral("build: writing the texts and music: 50000 of 50000 records"));
+        QCOMPARE(lines.last(),
+                 QStringLiteral("kestrova-disc: build: writing the texts and music: 50000 of 50000 records"));
 
         // extract and check of the same disc report their steps the same way.
         const QString extractLog = FWork.filePath("extract.log");
