@@ -13,7 +13,7 @@
 namespace {
 struct TDiscCommand {
     const char* Name;
-    const char* Usage;   // e.g. "check [--report FILE] DIR": [--NAME VALUE] options, [ARG] optional
+    const char* Usage; // "check [--report FILE] DIR": [--NAME VALUE] options, [--NAME] flags, [ARG] optional
     const char* Summary; // one line
     int (*Run)(const QStringList& args);
 };
@@ -91,6 +91,7 @@ void PrintCommandHelp(const TDiscCommand& c) {
 // A command's syntax, read from its usage line.
 struct TSyntax {
     QStringList Options;            // names with their dashes, each taking a value
+    QStringList Flags;              // names with their dashes, taking none
     QStringList Required, Optional; // positional arguments
 };
 
@@ -103,10 +104,14 @@ TSyntax ParseSyntax(const TDiscCommand& c) {
         if (w.startsWith(QLatin1String("[--"))) {
             w = w.mid(1);
             const qsizetype eq = w.indexOf(u'=');
-            if (eq >= 0)
+            if (eq >= 0) {
                 w.truncate(eq);
-            else if (!w.endsWith(u']'))
+            } else if (w.endsWith(u']')) { // a flag
+                s.Flags.append(w.chopped(1));
+                continue;
+            } else {
                 ++i; // its value
+            }
             if (w.endsWith(u']')) w.chop(1);
             s.Options.append(w);
         } else if (w.startsWith(u'[')) {
@@ -122,8 +127,8 @@ TSyntax ParseSyntax(const TDiscCommand& c) {
     throw ECommandError(2, QStringLiteral("%1: %2 (see kestrova-disc %1 --help)").arg(c.Name, what));
 }
 
-// The arguments as the command reads them: its options first, each as --NAME VALUE, then the
-// positional arguments. std::nullopt when --help was asked for.
+// The arguments as the command reads them: its options first, each as --NAME VALUE (a flag as
+// --NAME), then the positional arguments. std::nullopt when --help was asked for.
 std::optional<QStringList> ParseArguments(const TDiscCommand& c, const QStringList& args) {
     const TSyntax syntax = ParseSyntax(c);
     QStringList options, positional;
@@ -141,6 +146,11 @@ std::optional<QStringList> ParseArguments(const TDiscCommand& c, const QStringLi
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) return std::nullopt;
         const qsizetype eq = a.indexOf(u'=');
         const QString name = eq >= 0 ? a.left(eq) : a;
+        if (a.startsWith(QLatin1String("--")) && syntax.Flags.contains(name)) {
+            if (eq >= 0) WrongCall(c, QStringLiteral("option '%1' takes no value").arg(name));
+            if (!options.contains(name)) options << name;
+            continue;
+        }
         if (!a.startsWith(QLatin1String("--")) || !syntax.Options.contains(name))
             WrongCall(c, QStringLiteral("unknown option '%1'").arg(name));
         QString value;
@@ -185,7 +195,7 @@ int main(int argc, char** argv) {
         commandline::PrintVersion("kestrova-disc");
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    const bool overview = (commandline::IsHelp(argv[1]) || qstrcmp(argv[1], "help") == 0) && argc < 3;
+    const bool overview = commandline::IsHelp(argv[1]) || (qstrcmp(argv[1], "help") == 0 && argc < 3);
     static char help[] = "--help";
     if (qstrcmp(argv[1], "help") == 0 && argc >= 3) { // help COMMAND: COMMAND --help
         argv[1] = argv[2];

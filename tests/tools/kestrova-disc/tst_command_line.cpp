@@ -96,6 +96,9 @@ private Q_SLOTS:
                                          << "no COMMAND";
         QTest::newRow("kit, unknown command") << "kestrova-disc" << QStringList{"bake"} << 2 << ""
                                               << "'bake'";
+        QTest::newRow("kit, --help and more")
+            << "kestrova-disc" << QStringList{"--help", "check"} << 0 << "^Usage: kestrova-disc COMMAND"
+            << "";
         QTest::newRow("kit, help COMMAND")
             << "kestrova-disc" << QStringList{"help", "check"} << 0 << "^Usage: kestrova-disc check"
             << "";
