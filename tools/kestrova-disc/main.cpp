@@ -34,6 +34,7 @@ const TDiscCommand Commands[] = {
      MusicCommand},
     {"transitions", "transitions OUT.png",
      "draw all transition styles at 25, 50 and 75% into a contact sheet", TransitionsCommand},
+    {"zim", "zim DISC OUT.zim", "a web edition of the disc for the Kiwix readers", ZimCommand},
 };
 
 void Usage() {
