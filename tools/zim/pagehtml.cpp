@@ -110,19 +110,19 @@ const QSet<QString>& UrlAttributes() {
 QString DroppedWhole(const QString& name) {
     if (name == "script") return QStringLiteral("a script");
     if (name == "iframe" || name == "frameset") return QStringLiteral("a frame");
-    if (name == "object" || name == "applet") return QStringLiteral("a plug-in object");
     if (name == "title" || name == "template" || name == "xml") return QStringLiteral("");
     return QString();
 }
 bool IsDroppedWhole(const QString& name) {
-    static const QSet<QString> names = {"script", "iframe", "frameset", "object",
-                                        "applet", "title",  "template", "xml"};
+    static const QSet<QString> names = {"script", "iframe", "frameset", "title", "template", "xml"};
     return names.contains(name);
 }
-// Tags left out, their content kept (or void ones): the document's frame and its declarations.
+// Tags left out, their content kept (or void ones): the document's frame and its declarations, and
+// plug-ins, whose content is what a browser without the plug-in shows.
 bool IsDroppedTag(const QString& name) {
-    static const QSet<QString> names = {"html",  "head",  "body",     "meta",     "base",   "link",
-                                        "embed", "frame", "noscript", "noframes", "bgsound"};
+    static const QSet<QString> names = {"html",    "head",   "body",   "meta",     "base",
+                                        "link",    "embed",  "frame",  "noscript", "noframes",
+                                        "bgsound", "object", "applet", "param"};
     return names.contains(name);
 }
 
@@ -289,7 +289,8 @@ TConvertedPage ConvertPageHtml(const QString& html, const TResolveReference& res
             }
             continue;
         }
-        if (tag->Name == "embed" && !tag->End) dropped(QStringLiteral("a plug-in object"));
+        if ((tag->Name == "embed" || tag->Name == "object" || tag->Name == "applet") && !tag->End)
+            dropped(QStringLiteral("a plug-in object"));
         if (tag->Name == "frame" && !tag->End) dropped(QStringLiteral("a frame"));
         if (tag->Name == "bgsound" && !tag->End) dropped(QStringLiteral("a background sound"));
         if (IsDroppedTag(tag->Name)) continue;
