@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev sqlite3 libsqlite3-dev libx11-dev libxext-dev libxtst-dev libxrandr-dev
   pulseaudio pulseaudio-utils dbus dbus-x11
   unicode-data libbz2-dev
-  libzim-dev zim-tools kiwix-tools wrk
+  libzim-dev zim-tools kiwix-tools wrk busybox
   ibus ibus-libpinyin ibus-table-wubi
   fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
   fp-units-db mrtg-contrib

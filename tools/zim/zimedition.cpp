@@ -18,6 +18,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -328,45 +329,53 @@ private:
             .arg(HtmlEscape(title), up, head, body);
     }
 
-    // The disc file a page's reference names, in the edition; nothing for a reference off the disc.
-    // References are written from an entry one folder down (drug/…, page/…).
-    std::optional<QString> Reference(const QString& ref, const QString& pagePath) {
-        if (ref.isEmpty()) return std::nullopt;
-        if (ref.startsWith(u'#')) return ref;
+    // The file of the disc a page's relative reference names, and the reference's fragment; nothing,
+    // and said, for a reference off the disc or to no file. A bare fragment gives an empty file.
+    std::optional<QString> DiscFileOf(const QString& ref, const QString& pagePath, QString& fragment) {
         const QString page = Relative(pagePath);
-        static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-        if (scheme.match(ref).hasMatch() || ref.startsWith(u'/') || ref.startsWith(u'\\')) {
+        const auto offTheDisc = [&] {
             Note(
                 QStringLiteral("%1: the reference %2 leads off the disc; left out").arg(page, ref.left(200)));
             return std::nullopt;
-        }
+        };
+        static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+        if (scheme.match(ref).hasMatch() || ref.startsWith(u'/') || ref.startsWith(u'\\'))
+            return offTheDisc();
         QString path = ref;
-        QString fragment;
         const qsizetype hash = path.indexOf(u'#');
-        if (hash >= 0) {
-            fragment = path.mid(hash);
-            path.truncate(hash);
-        }
+        fragment = hash >= 0 ? path.mid(hash) : QString();
+        if (hash >= 0) path.truncate(hash);
         const qsizetype query = path.indexOf(u'?');
         if (query >= 0) path.truncate(query);
-        if (path.isEmpty()) return fragment.isEmpty() ? std::nullopt : std::optional<QString>(fragment);
+        if (path.isEmpty()) return QString();
         path = QUrl::fromPercentEncoding(path.toUtf8()).replace(u'\\', u'/');
         const QString base = QFileInfo(page).path();
         const QString rel = QDir::cleanPath(base == "." ? path : base + u'/' + path);
         if (rel.isEmpty() || rel == "." || rel == ".." || rel.startsWith(QStringLiteral("../")) ||
-            rel.startsWith(u'/')) {
-            Note(
-                QStringLiteral("%1: the reference %2 leads off the disc; left out").arg(page, ref.left(200)));
-            return std::nullopt;
-        }
-        const QString target = FindContentPath(FDisc, rel);
-        const QFileInfo info(target);
+            rel.startsWith(u'/'))
+            return offTheDisc();
+        const QFileInfo info(FindContentPath(FDisc, rel));
         if (!info.isFile()) {
             Note(QStringLiteral("%1: the reference %2 names no file on the disc; left out")
                      .arg(page, ref.left(200)));
             return std::nullopt;
         }
-        const QString key = info.absoluteFilePath();
+        // A link in the disc's folder to a file elsewhere leads off it as well.
+        if (!info.canonicalFilePath().startsWith(FDisc + u'/')) return offTheDisc();
+        return info.absoluteFilePath();
+    }
+
+    // The disc file a page's reference names, in the edition; nothing for a reference off the disc.
+    // References are written from an entry one folder down (drug/…, page/…).
+    std::optional<QString> Reference(const QString& ref, const QString& pagePath) {
+        if (ref.isEmpty()) return std::nullopt;
+        if (ref.startsWith(u'#')) return ref;
+        QString fragment;
+        const std::optional<QString> file = DiscFileOf(ref, pagePath, fragment);
+        if (!file) return std::nullopt;
+        if (file->isEmpty()) return fragment.isEmpty() ? std::nullopt : std::optional<QString>(fragment);
+        const QString key = *file;
+        const QFileInfo info(key);
         if (const auto it = FAnnotationOf.find(key); it != FAnnotationOf.end())
             return QStringLiteral("../") + DrugPath(*it) +
                    (fragment.isEmpty() ? QStringLiteral("#annotation") : fragment);
@@ -413,15 +422,13 @@ private:
         }
         const auto resolve = [this, path](const QString& ref) { return Reference(ref, path); };
         const auto sheet = [this, path](const QString& ref) -> std::optional<QString> {
-            const std::optional<QString> where = Reference(ref, path);
-            if (!where || where->startsWith(u'#')) return std::nullopt;
-            const QString file =
-                FindContentPath(FDisc, QDir::cleanPath(QFileInfo(Relative(path)).path() + u'/' +
-                                                       QString(ref).replace(u'\\', u'/')));
-            const QByteArray css = ReadWholeFile(file);
+            QString fragment;
+            const std::optional<QString> file = DiscFileOf(ref, path, fragment);
+            if (!file || file->isEmpty()) return std::nullopt;
+            const QByteArray css = ReadWholeFile(*file);
             const std::optional<QString> text = DecodePage(css, DeclaredCharsetAsWritten(css));
             return ResolveCssUrls(text.value_or(QString::fromUtf8(css)),
-                                  [this, file](const QString& r) { return Reference(r, file); });
+                                  [this, file](const QString& r) { return Reference(r, *file); });
         };
         slot = std::make_unique<TConvertedPage>(ConvertPageHtml(*text, resolve, sheet));
         for (const QString& what : slot->Dropped)
@@ -439,15 +446,20 @@ private:
     void WriteArticle(int i) {
         const TRecord& r = FRecords[i];
         const QString whose = QStringLiteral("%1 (record %2)").arg(r.Ym).arg(i + 1);
-        QString photo;
         const QString pictureName = QStringLiteral("A") + r.Tm;
         auto it = FPhotos.find(pictureName);
         if (it == FPhotos.end()) {
             QString entry;
             if (const auto bytes = Picture(pictureName, whose)) {
-                entry = QStringLiteral("photo/%1.jpg").arg(FPhotos.size() + 1);
-                Add(entry, "image/jpeg", "", *bytes);
-                ++FReport.Pictures;
+                // The same picture under two names is one entry.
+                const QByteArray digest = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+                entry = FPhotoBytes.value(digest);
+                if (entry.isEmpty()) {
+                    entry = QStringLiteral("photo/%1.jpg").arg(FPhotoBytes.size() + 1);
+                    FPhotoBytes.insert(digest, entry);
+                    Add(entry, "image/jpeg", "", *bytes);
+                    ++FReport.Pictures;
+                }
             }
             it = FPhotos.insert(pictureName, entry);
         }
@@ -595,6 +607,7 @@ private:
     QSet<QString> FBanner;
     QHash<QString, int> FAnnotationOf, FKeyPointsOf; // a page's file: the first drug that shows it
     QHash<QString, QString> FPhotos;                 // a picture name: its entry, empty when left out
+    QHash<QByteArray, QString> FPhotoBytes;          // a picture's digest: its entry
     QHash<QString, QString> FDiscEntries;            // another file of the disc: its entry
     QStringList FOtherPages;
     std::map<QString, std::unique_ptr<TConvertedPage>> FPages;
