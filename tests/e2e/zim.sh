@@ -7,7 +7,11 @@
 #   zim.sh KESTROVA-DISC DISC WORKDIR
 set -u
 tool=$1 disc=$2 work=$3
-rm -rf "$work"; mkdir -p "$work"
+rm -rf "$work"; mkdir -p "$work/home"
+# The browser and the servers keep whatever they write in the test's own folders.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+export XDG_RUNTIME_DIR="$work/home/run" TMPDIR="$work/home"
+mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 server=
 cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; wait 2>/dev/null; }
