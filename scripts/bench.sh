@@ -80,6 +80,16 @@ row "start-up with the web browsers / without" "$(field bench_startup StartupWit
 row "music: render one second / FluidSynth's own player" "$(field bench_music render/min_time:2.000 ratio)" "<= 1.3"
 row "music: open a 200,000-note file / FluidSynth's own player" "$(field bench_music open/min_time:1.000 ratio)" "<= 1.0"
 row "kit: build 50,000 records / cp -r of the disc it made" "$(field bench_build Build50000/iterations:2/real_time ratio)" "<= 6.0"
+z=bench_zim
+# libzim compresses the pages at zstd's level 19, which it does not let one change: most of the time.
+row "kit: zim of 50,000 records / cp of the edition it made" "$(field $z Zim50000/iterations:3/real_time ratio)" "<= 250"
+# 50 clients asking for one drug's article; the floor is busybox httpd sending the same bytes.
+row "kiwix-serve, 50 clients: requests/s / static file's" "$(field $z Serve50Clients/iterations:1/real_time rps_ratio)" ">= 1.5"
+row "kiwix-serve, 50 clients: p99 latency / static file's" "$(field $z Serve50Clients/iterations:1/real_time p99_ratio)" "<= 1.0"
+row "  kiwix-serve requests/s" "$(field $z Serve50Clients/iterations:1/real_time kiwix_rps)" "-"
+row "  kiwix-serve p99 latency, ms" "$(field $z Serve50Clients/iterations:1/real_time kiwix_p99_ms)" "-"
+row "  busybox httpd, the same bytes: requests/s" "$(field $z Serve50Clients/iterations:1/real_time static_rps)" "-"
+row "  busybox httpd, the same bytes: p99 latency, ms" "$(field $z Serve50Clients/iterations:1/real_time static_p99_ms)" "-"
 # The whole program under Xvfb, each ratio taken trial by trial against floors run in between.
 prow "first text page (文字注释) / the next drug's page, engine warm" ratio_first_page "<= 2.0"
 prow "  first text page, ms" first_page_ms "-"

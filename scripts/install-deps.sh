@@ -16,6 +16,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils dbus dbus-x11
   unicode-data libbz2-dev
   man-db groff-base
+  libzim-dev zim-tools kiwix-tools wrk busybox
   ibus ibus-libpinyin ibus-table-wubi
   fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
   fp-units-db mrtg-contrib

@@ -33,3 +33,4 @@ int BannerCommand(const QStringList& args);      // banner/viewerbanner.cpp
 int MusicCommand(const QStringList& args);       // midi/musiccommand.cpp
 int TransitionsCommand(const QStringList& args); // transitions/contactsheet.cpp
 int IconCommand(const QStringList& args);        // icon/programicon.cpp
+int ZimCommand(const QStringList& args);         // zim/zimedition.cpp

@@ -39,6 +39,7 @@ const TDiscCommand Commands[] = {
      "the music (*.mid from SCOREDIR/*.score, else the sample's) and chimes.wav", MusicCommand},
     {"transitions", "transitions OUT.png",
      "draw all transition styles at 25, 50 and 75% into a contact sheet", TransitionsCommand},
+    {"zim", "zim DISC OUT.zim", "a web edition of the disc for the Kiwix readers", ZimCommand},
 };
 
 // More to say in a command's --help than its summary, for the commands that need it.

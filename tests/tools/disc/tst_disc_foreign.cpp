@@ -8,6 +8,7 @@
 #include "discfixture.h"
 #include "discview.h"
 #include "mdbwriter/mdbwriter.h"
+#include "zim/zimedition.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -218,6 +219,12 @@ private Q_SLOTS:
         QVERIFY(
             discview::Bytes(again + "/Property/W001.HTM").contains("CONTENT=\"text/html; charset=gb2312\""));
         QCOMPARE(DeclaredCharsetAsWritten(discview::Bytes(again + "/CY/x003.htm")), QString());
+
+        // Its web edition carries everything over and passes every check of zimcheck.
+        const TZimReport edition = WriteZimEdition(disc, FWork.filePath("foreign.zim"));
+        QCOMPARE(edition.Notes, QStringList());
+        QCOMPARE(edition.Records, int(Rows().size()));
+        QVERIFY(Run("zimcheck", {"-A", FWork.filePath("foreign.zim")}) != "FAILED");
     }
 };
 
