@@ -257,10 +257,16 @@ private:
         const QString from = Src(folder);
         QStringList files;
         if (from.isEmpty()) return files;
-        QDirIterator it(from, QDir::Files | QDir::System, QDirIterator::Subdirectories);
+        // Links to folders are not followed; one that leads outside is said.
+        QDirIterator it(from, QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString path = it.next();
-            if (!Taken(path).isEmpty()) files.append(path);
+            const QFileInfo info(it.next());
+            if (info.isDir()) {
+                if (info.isSymLink()) (void)Taken(info.filePath());
+            } else if (!Taken(info.filePath()).isEmpty()) {
+                files.append(info.filePath());
+            }
         }
         return files;
     }

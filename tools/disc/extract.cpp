@@ -406,6 +406,7 @@ private:
                 Note(QStringLiteral("%1 is left out: it leads outside the disc (to %2)")
                          .arg(Relative(dir), outside));
             } else if (QFileInfo(dir).isDir()) {
+                Accounted(dir);
                 QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
                 while (it.hasNext())
                     files.append(it.next());

@@ -1,4 +1,5 @@
 // kestrova-disc: the authoring kit's command-line tool.
+#include "common/terminal.h"
 #include "kestrova-disc/command.h"
 #include "platform/controls/exception.h"
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
             try {
                 return c.Run(args);
             } catch (const Exception& e) {
-                std::fprintf(stderr, "kestrova-disc: %s\n", e.Message().toUtf8().constData());
+                std::fprintf(stderr, "kestrova-disc: %s\n", TerminalBytes(e.Message()).constData());
                 return 1;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "kestrova-disc: %s\n", e.what());

@@ -249,8 +249,8 @@ private Q_SLOTS:
         const QString out = Fresh("linked-out");
         const TBuildReport r = BuildDisc(src, out);
         const QString joined = r.Warnings.join(u'\n');
-        for (const char* name :
-             {"face.txt", "Property/w002.htm", "pictures/A0317T.jpg", "music/main.mid", "cy"})
+        for (const char* name : {"face.txt", "Property/w002.htm", "Property/more", "pictures/A0317T.jpg",
+                                 "music/main.mid", "cy"})
             QVERIFY2(joined.contains(QStringLiteral("%1 is left out: it leads outside the source").arg(name)),
                      qPrintable(joined));
         QCOMPARE(Holding(out, kSecret), QString());
