@@ -40,11 +40,11 @@ int PicturesCommand(const QStringList& args) {
                             .arg(jpeg.Height())
                             .arg(jpeg.ProgressiveEncoding() ? "progressive" : "baseline");
             } catch (const Exception& e) {
-                shape = QStringLiteral("not a JPEG picture: %1").arg(e.Message());
+                shape = QStringLiteral("not a JPEG picture: %1").arg(TerminalText(e.Message()));
             }
             const QByteArray line =
                 QStringLiteral("%1\t%2\t%3\t%4\n")
-                    .arg(file, TerminalText(r.Name), QString::number(r.Data.size()), TerminalText(shape))
+                    .arg(file, TerminalText(r.Name), QString::number(r.Data.size()), shape)
                     .toUtf8();
             std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         }
