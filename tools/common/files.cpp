@@ -48,8 +48,9 @@ struct TDescriptor {
     }
 };
 
-// Reads `path`; `root` empty for a file that may lie anywhere.
-QByteArray Read(const QString& root, const QString& path) {
+// Reads `path`, or copies it to `target` when one is given; `root` empty for a file that may lie
+// anywhere.
+QByteArray Read(const QString& root, const QString& path, const QString& target = {}) {
     auto fail = [&](const QString& why) {
         return Exception(QStringLiteral("cannot read %1: %2").arg(path, why));
     };
@@ -70,11 +71,29 @@ QByteArray Read(const QString& root, const QString& path) {
         if (!Within(realRoot, real))
             throw fail(QStringLiteral("it leads outside %1 (to %2)").arg(root, real));
     }
+    char chunk[65536];
+    if (!target.isEmpty()) {
+        const QString dir = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(dir)) throw Exception(QStringLiteral("cannot create %1").arg(dir));
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Exception(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+        for (;;) {
+            const ssize_t n = ::read(d.Fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw fail(QString::fromLocal8Bit(std::strerror(errno)));
+            if (n == 0) break;
+            if (out.write(chunk, n) != n)
+                throw Exception(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+        }
+        if (!out.flush())
+            throw Exception(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+        return {};
+    }
     if (st.st_size > KMaxFileBytes) throw fail(TooLarge(st.st_size));
     // The size a file claims is only a hint (files of /proc claim none): read to the end, capped.
     QByteArray bytes;
     bytes.reserve(qsizetype(st.st_size));
-    char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(d.Fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
@@ -108,6 +127,10 @@ QString FileProblem(const QString& root, const QString& path) {
 
 QByteArray ReadFileIn(const QString& root, const QString& path) {
     return Read(root, path);
+}
+
+void CopyFileIn(const QString& root, const QString& path, const QString& target) {
+    (void)Read(root, path, target);
 }
 
 QByteArray ReadWholeFile(const QString& path) {

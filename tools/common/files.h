@@ -21,6 +21,10 @@ QString LeadsOutside(const QString& root, const QString& path);
 // Exception("cannot read PATH: reason"). Never waits on a pipe: the file is opened without blocking
 // and looked at before a byte is read.
 QByteArray ReadFileIn(const QString& root, const QString& path);
+// Copies `path`, a file of the folder `root`, to `target` (its folders made on the way) by the same
+// rules but of any size, a piece at a time; throws Exception("cannot read PATH: reason") or
+// Exception("cannot write TARGET: reason").
+void CopyFileIn(const QString& root, const QString& path, const QString& target);
 // The same for a file named by the user, which may lie anywhere: regular, never blocking, capped.
 QByteArray ReadWholeFile(const QString& path);
 // Creates the folders on the way; throws Exception("cannot write PATH: reason").

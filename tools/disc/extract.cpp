@@ -151,7 +151,7 @@ private:
     // Keeps a file of the disc, as it is, under extra/ at its own relative path.
     QString KeepAside(const QString& path) {
         const QString rel = Relative(path);
-        WriteWholeFile(FOut + "/extra/" + rel, Read(path));
+        CopyFileIn(FDisc, path, FOut + "/extra/" + rel);
         Accounted(path);
         return QStringLiteral("extra/") + rel;
     }

@@ -3,6 +3,7 @@
 // terminal escapes, and pictures at the edge of the program's scan budget. Nothing from outside
 // reaches SOURCE or the disc, nothing blocks, nothing is lost, and the kit refuses exactly the
 // pictures the program refuses.
+#include "common/terminal.h"
 #include "disc/build.h"
 #include "disc/cataloguecsv.h"
 #include "disc/check.h"
@@ -426,6 +427,27 @@ private Q_SLOTS:
                  qPrintable(html));
         QVERIFY2(html.contains(QStringLiteral("alt=\"%1\"").arg(shown)), qPrintable(html));
         QVERIFY2(html.contains(u"<td>植物药材<br>根及根茎类</td>"), qPrintable(html));
+    }
+
+    // What reaches a terminal: every control that could move the cursor, retitle the window or turn
+    // the text around is spelt out; everything else stays as it is.
+    void terminalText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("人参 Ginseng %1 \\ ~")
+                               << QStringLiteral("人参 Ginseng %1 \\ ~");
+        QTest::newRow("title") << QStringLiteral("\x1b]0;owned\x07") << QStringLiteral("\\x1b]0;owned\\x07");
+        QTest::newRow("lines") << QStringLiteral("a\nb\rc\td") << QStringLiteral("a\\x0ab\\x0dc\\x09d");
+        QTest::newRow("8-bit CSI and DEL")
+            << QStringLiteral("\u009b2J\x7f") << QStringLiteral("\\x9b2J\\x7f");
+        QTest::newRow("direction") << QStringLiteral("a\u202eb\u2066c")
+                                   << QStringLiteral("a\\u{202e}b\\u{2066}c");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QStringLiteral("\\u{d800}");
+    }
+    void terminalText() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(TerminalText(text), shown);
     }
 
     // A picture at the scan budget's edge: every scan costs a pass over its 4096 x 4096 pixels, and
