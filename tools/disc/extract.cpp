@@ -44,8 +44,9 @@ namespace {
 constexpr qsizetype kMaxNameBytes = 255;
 
 // A resource name as one file name, followed by `suffix`. '/', '\\', '%', '~', and control
-// characters become %XX (their UTF-8 bytes), a lone surrogate %uXXXX, and "." and ".." are escaped
-// whole, so distinct names give distinct files and each is read back by undoing the escapes. A name
+// characters become %XX (their UTF-8 bytes), a lone surrogate %uXXXX, "." and ".." are escaped
+// whole and the empty name is "%", so distinct names give distinct files and each is read back by
+// undoing the escapes. A name
 // whose file name would be longer than a file system takes is cut and ends in "~" and 16 hex digits
 // of its SHA-256, a "~" that no name that was not cut holds.
 QString FileNameFor(const QString& name, const QString& suffix = {}) {
@@ -56,7 +57,8 @@ QString FileNameFor(const QString& name, const QString& suffix = {}) {
             pieces.append(name.mid(i, 2));
             ++i;
         } else if (c.isSurrogate()) {
-            pieces.append(QStringLiteral("%u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
+            pieces.append(QStringLiteral("%u") +
+                          QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
         } else if (c == u'/' || c == u'\\' || c == u'%' || c == u'~' || c.unicode() < 0x20 ||
                    (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) {
             QString escaped;
@@ -69,6 +71,7 @@ QString FileNameFor(const QString& name, const QString& suffix = {}) {
     }
     QString out = pieces.join(QString());
     if (out == "." || out == "..") out.replace(u'.', QStringLiteral("%2E"));
+    if (out.isEmpty()) out = QStringLiteral("%"); // no escape gives a lone %
     const qsizetype room = kMaxNameBytes - suffix.toUtf8().size();
     if (out.toUtf8().size() > room) {
         const QByteArray utf16(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
