@@ -115,7 +115,9 @@ QString LeadsOutside(const QString& root, const QString& path) {
 
 QString FileProblem(const QString& root, const QString& path) {
     const QString real = Resolved(path);
-    if (real.isEmpty()) return QStringLiteral("it does not exist");
+    if (real.isEmpty())
+        return QFileInfo(path).isSymLink() ? QStringLiteral("it is a link that leads nowhere")
+                                           : QStringLiteral("it does not exist");
     const QString outside = LeadsOutside(root, path);
     if (!outside.isEmpty()) return QStringLiteral("it leads outside %1 (to %2)").arg(root, outside);
     struct stat st {};

@@ -209,6 +209,8 @@ private Q_SLOTS:
         Link(QStringLiteral("/etc/passwd"), disc + "/passwd");
         Link(FOutside + "/folder", disc + "/linked");
         Link(FOutside + "/folder", disc + "/cy/more");
+        Link(disc + "/nothing", disc + "/dangling");
+        Link(disc + "/loop", disc + "/loop");
         // A link that stays inside the disc is a file of it like any other.
         Link(disc + "/author.txt", disc + "/author-again.txt");
 
@@ -219,6 +221,9 @@ private Q_SLOTS:
             QVERIFY2(joined.contains(QStringLiteral("%1 is left out: it leads outside").arg(name)),
                      qPrintable(joined));
         QVERIFY2(joined.contains(u"linked is left out: it is a link to the folder"), qPrintable(joined));
+        QVERIFY2(joined.contains(u"dangling is left out: it is a link that leads nowhere"),
+                 qPrintable(joined));
+        QVERIFY2(joined.contains(u"loop is left out: it is a link that leads nowhere"), qPrintable(joined));
         QVERIFY2(joined.contains(u"cy/more is left out: it is a link to the folder"), qPrintable(joined));
         QVERIFY2(joined.contains(u"author-again.txt is no part of a disc the kit builds; kept as "
                                  "extra/author-again.txt"),
