@@ -113,7 +113,7 @@ QString LeadsOutside(const QString& root, const QString& path) {
     return real;
 }
 
-QString FileProblem(const QString& root, const QString& path) {
+QString FileProblem(const QString& root, const QString& path, qint64 cap) {
     const QString real = Resolved(path);
     if (real.isEmpty())
         return QFileInfo(path).isSymLink() ? QStringLiteral("it is a link that leads nowhere")
@@ -123,7 +123,7 @@ QString FileProblem(const QString& root, const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(real).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QStringLiteral("it is not a regular file");
-    if (st.st_size > KMaxFileBytes) return TooLarge(st.st_size);
+    if (st.st_size > cap) return TooLarge(st.st_size);
     return {};
 }
 

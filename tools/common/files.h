@@ -13,7 +13,8 @@ constexpr qint64 KMaxFileBytes = qint64(512) * 1024 * 1024;
 // Why `path` is no file of the folder `root` to read, or empty when it is: "it is not a regular file",
 // "it leads outside FOLDER (to TARGET)", "it holds N bytes, more than the 512 MiB the kit reads of
 // one file". A missing file is "it does not exist", a link to nothing "it is a link that leads nowhere".
-QString FileProblem(const QString& root, const QString& path);
+// `cap` lowers or lifts the size limit (a library the program maps whole may be larger).
+QString FileProblem(const QString& root, const QString& path, qint64 cap = KMaxFileBytes);
 // Where `path` leads when that is outside `root` (the resolved path), else empty: for folders too.
 QString LeadsOutside(const QString& root, const QString& path);
 

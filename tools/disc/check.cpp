@@ -28,6 +28,7 @@
 #include <QSet>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -74,8 +75,8 @@ private:
     bool Readable(const QString& name, const QString& what = {}, bool sized = true) {
         const QString path = File(name);
         if (!QFileInfo::exists(path)) return false;
-        QString problem = FileProblem(FDir, path);
-        if (!sized && problem.startsWith(QLatin1String("it holds"))) problem.clear();
+        const QString problem =
+            FileProblem(FDir, path, sized ? KMaxFileBytes : std::numeric_limits<qint64>::max());
         if (problem.isEmpty()) return true;
         Find((what.isEmpty() ? name : what + u' ' + name) + QStringLiteral(" cannot be read: ") + problem +
              QStringLiteral(" (the program takes it for missing)"));

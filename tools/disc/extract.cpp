@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -91,6 +92,14 @@ QString FileNameFor(const QString& name, const QString& suffix = {}) {
     return out + suffix;
 }
 
+// Whether `name` + `suffix` can be a file name as it stands: no '/' or NUL, not "." or "..", and
+// short enough. pictures/ takes such names as they are, since the build reads them back by name.
+bool TakenAsFileName(const QString& name, const QString& suffix) {
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != "." &&
+           name != ".." && (name + suffix).toUtf8().size() <= kMaxNameBytes &&
+           QString::fromUtf8((name + suffix).toUtf8()) == name + suffix;
+}
+
 bool IsPage(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == "htm" || suffix == "html";
@@ -141,8 +150,8 @@ private:
     // Whether `path` is a file of the disc to read: a pipe or a device in a file's place, a link that
     // leads outside the disc, or a file larger than the kit reads is said and left out.
     bool Regular(const QString& path, bool sized = true) {
-        QString problem = FileProblem(FDisc, path);
-        if (!sized && problem.startsWith(QLatin1String("it holds"))) problem.clear();
+        const QString problem =
+            FileProblem(FDisc, path, sized ? KMaxFileBytes : std::numeric_limits<qint64>::max());
         if (problem.isEmpty()) return true;
         Note(QStringLiteral("%1 is left out: %2").arg(Relative(path), problem));
         Accounted(path);
@@ -334,8 +343,8 @@ private:
                 } catch (const Exception&) {
                     name = *it;
                 }
-                const QString file = FileNameFor(name, QStringLiteral(".jpg"));
-                if (file != name + QLatin1String(".jpg")) {
+                const QString file = name + QLatin1String(".jpg");
+                if (!TakenAsFileName(name, QStringLiteral(".jpg"))) {
                     Note(QStringLiteral(
                              "%1: the picture %2 cannot be a file of pictures/ under its name; kept "
                              "as %3")
