@@ -1,5 +1,6 @@
 // kestrova-disc catalogue DIR / filter DIR EXPRESSION: the disc's catalogue query as CSV, read
 // through the program's own data module, so what it prints is what the program shows.
+#include "common/terminal.h"
 #include "data/datamod.h"
 #include "disc/cataloguecsv.h"
 #include "kestrova-disc/command.h"
@@ -10,13 +11,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
+// On a terminal the catalogue's control characters are spelt out; into a file or a pipe they go as
+// they are, so the CSV holds the catalogue's own text.
 void WriteCsvLine(const QStringList& fields) {
+    static const bool terminal = ::isatty(STDOUT_FILENO);
     QStringList out;
     for (const QString& f : fields)
-        out << CsvField(f);
+        out << CsvField(terminal ? TerminalText(f) : f);
     const QByteArray line = out.join(u',').toUtf8() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
 }
@@ -28,7 +33,7 @@ void OpenCatalogue(TDataMod& dm, const QString& dir) {
     if (!info.isDir()) throw Exception(QStringLiteral("'%1' is not a folder").arg(dir));
     dm.AppDir = AppDirFromCurrentPath(info.absoluteFilePath());
     SetMessageBoxHandler([](const TMessageBoxCall& call) {
-        std::fprintf(stderr, "kestrova-disc: %s\n", call.Text.toUtf8().constData());
+        std::fprintf(stderr, "kestrova-disc: %s\n", TerminalBytes(call.Text).constData());
         return TMsgResult::Ok;
     });
     dm.ConnectCatalogue();

@@ -4,6 +4,7 @@
 #include "browser/textpages.h"
 #include "common/files.h"
 #include "common/progress.h"
+#include "common/terminal.h"
 #include "data/pictures.h"
 #include "disc/drawn.h"
 #include "disc/gbk.h"
@@ -19,6 +20,7 @@
 #include "pewriter/picturelibraries.h"
 #include "platform/controls/exception.h"
 #include "platform/fs/contentpath.h"
+#include "platform/graphics/jpegimage.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/strtoint.h"
 
@@ -130,7 +132,25 @@ private:
     void Done(qint64 done, qint64 of) {
         if (FProgress && of > 0) FProgress->Update(int(done * FSource.Catalogue.size() / of));
     }
-    QString Src(const QString& name) const { return Existing(FSource.Dir, name); }
+    // A file or folder of the source, empty when there is none; one that cannot be read (a pipe, a
+    // link that leads outside the source, a file larger than the kit reads) is said and left out:
+    // nothing from outside the source reaches the disc.
+    QString Src(const QString& name) { return Taken(Existing(FSource.Dir, name)); }
+    QString Taken(const QString& path) {
+        if (path.isEmpty()) return path;
+        const QString rel = QDir(FSource.Dir).relativeFilePath(path);
+        const QString outside = LeadsOutside(FSource.Dir, path);
+        if (!outside.isEmpty()) {
+            Warn(QStringLiteral("%1 is left out: it leads outside the source (to %2)").arg(rel, outside));
+            return {};
+        }
+        if (QFileInfo(path).isDir()) return path;
+        const QString problem = FileProblem(FSource.Dir, path);
+        if (problem.isEmpty()) return path;
+        Warn(QStringLiteral("%1 is left out: %2").arg(rel, problem));
+        return {};
+    }
+    QByteArray Read(const QString& path) const { return ReadFileIn(FSource.Dir, path); }
 
     void WriteCatalogue() {
         const bool needStrokes =
@@ -165,17 +185,17 @@ private:
     }
 
     // The pictures of pictures/, by name without regard to case (as the libraries match them).
-    QMap<QString, QPair<QString, QString>> SourcePictures() const {
+    QMap<QString, QPair<QString, QString>> SourcePictures() {
         QMap<QString, QPair<QString, QString>> found; // lower-case name -> (name, path)
         const QString dir = Src("pictures");
         if (dir.isEmpty()) return found;
-        QFileInfoList files = QDir(dir).entryInfoList(QDir::Files);
+        QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::System);
         std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
             return a.fileName().compare(b.fileName(), Qt::CaseSensitive) < 0;
         });
         for (const QFileInfo& f : files) {
             const QString name = f.completeBaseName();
-            if (name.isEmpty()) continue;
+            if (name.isEmpty() || Taken(f.filePath()).isEmpty()) continue;
             const QString key = name.toLower();
             if (found.contains(key))
                 throw Exception(
@@ -187,23 +207,35 @@ private:
         return found;
     }
 
-    static QByteArray PictureBytes(const QString& path) {
+    QByteArray PictureBytes(const QString& path) const {
         const QString file = QStringLiteral("pictures/") + QFileInfo(path).fileName();
         const QString ext = QFileInfo(path).suffix().toLower();
+        QByteArray bytes = Read(path);
         if (ext == "jpg" || ext == "jpeg") {
             // JPEG pictures go in as they are, so they must be sound.
-            const QByteArray bytes = ReadWholeFile(path);
             const QString problem = JpegProblem(bytes);
             if (!problem.isEmpty())
                 throw Exception(QStringLiteral("%1 is not a sound JPEG image: %2").arg(file, problem));
             return bytes;
         }
-        QImageReader reader(path);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, QFileInfo(path).suffix().toLatin1());
+        const QSize size = reader.size();
+        if (size.isValid() && qint64(size.width()) * size.height() > TJPEGImage::PixelBudget())
+            throw Exception(
+                QStringLiteral("%1 cannot be a picture of the disc: it has %2 x %3 pixels, more than "
+                               "the program shows")
+                    .arg(file, QString::number(size.width()), QString::number(size.height())));
         const QImage image = reader.read();
         if (image.isNull())
             throw Exception(
                 QStringLiteral("%1 cannot be read as a picture: %2").arg(file, reader.errorString()));
-        return EncodeJpeg(image, kJpegQuality);
+        const QByteArray jpeg = EncodeJpeg(image, kJpegQuality);
+        const QString refusal = TJPEGImage::Refusal(jpeg);
+        if (!refusal.isEmpty())
+            throw Exception(QStringLiteral("%1 cannot be a picture of the disc: %2").arg(file, refusal));
+        return jpeg;
     }
 
     void WritePictures() {
@@ -273,13 +305,21 @@ private:
         return PageInCharset(utf8, FSource.PageCharsets.For(name), name);
     }
 
-    QStringList FolderFiles(const QString& folder) const {
+    QStringList FolderFiles(const QString& folder) {
         const QString from = Src(folder);
         QStringList files;
         if (from.isEmpty()) return files;
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(it.next());
+        // Links to folders are not followed; one that leads outside is said.
+        QDirIterator it(from, QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (info.isDir()) {
+                if (info.isSymLink()) (void)Taken(info.filePath());
+            } else if (!Taken(info.filePath()).isEmpty()) {
+                files.append(info.filePath());
+            }
+        }
         return files;
     }
 
@@ -294,10 +334,10 @@ private:
                 throw Exception(QStringLiteral("cannot create %1").arg(target));
             const QString suffix = QFileInfo(path).suffix().toLower();
             if (suffix == "htm" || suffix == "html") {
-                WriteWholeFile(target, Page(ReadWholeFile(path), folder + "/" + rel));
+                WriteWholeFile(target, Page(Read(path), folder + "/" + rel));
                 ++FReport.Pages;
             } else {
-                WriteWholeFile(target, ReadWholeFile(path)); // pictures or style sheets a page uses
+                WriteWholeFile(target, Read(path)); // pictures or style sheets a page uses
             }
         }
     }
@@ -314,7 +354,7 @@ private:
                 Warn(QStringLiteral("the fallback page %1 is missing").arg(name));
                 continue;
             }
-            WriteWholeFile(FDir + "/" + name, Page(ReadWholeFile(path), name));
+            WriteWholeFile(FDir + "/" + name, Page(Read(path), name));
             ++FReport.Pages;
         }
         for (const TCatalogueRow& r : FSource.Catalogue) {
@@ -338,7 +378,7 @@ private:
                 Warn(QStringLiteral("the preface text %1 is missing").arg(name));
                 continue;
             }
-            QString text = DecodeUtf8(ReadWholeFile(path), name);
+            QString text = DecodeUtf8(Read(path), name);
             // Windows line ends, as the disc's texts always had.
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -350,16 +390,16 @@ private:
         const QString music = Src("music");
         for (const QString& file : DiscMusicFiles()) {
             const QString stem = QFileInfo(file).completeBaseName();
-            const QString mid = music.isEmpty() ? QString() : Existing(music, file);
-            const QString score = music.isEmpty() ? QString() : Existing(music, stem + ".score");
+            const QString mid = music.isEmpty() ? QString() : Taken(Existing(music, file));
+            const QString score = music.isEmpty() ? QString() : Taken(Existing(music, stem + ".score"));
             if (!mid.isEmpty()) {
-                const QByteArray bytes = ReadWholeFile(mid);
+                const QByteArray bytes = Read(mid);
                 if (!bytes.startsWith("MThd"))
                     throw Exception(QStringLiteral("music/%1 is not a MIDI file").arg(file));
                 WriteWholeFile(FDir + "/" + file, bytes);
             } else if (!score.isEmpty()) {
                 try {
-                    ReadScore(DecodeUtf8(ReadWholeFile(score), stem + ".score")).Save(FDir + "/" + file);
+                    ReadScore(DecodeUtf8(Read(score), stem + ".score")).Save(FDir + "/" + file);
                 } catch (const Exception& e) {
                     throw Exception(QStringLiteral("music/%1.score, %2").arg(stem, e.Message()));
                 }
@@ -369,9 +409,9 @@ private:
             }
         }
         // The chime: the source's own, or the kit's bell.
-        const QString chime = music.isEmpty() ? QString() : Existing(music, "chimes.wav");
+        const QString chime = music.isEmpty() ? QString() : Taken(Existing(music, "chimes.wav"));
         if (!chime.isEmpty()) {
-            const QByteArray bytes = ReadWholeFile(chime);
+            const QByteArray bytes = Read(chime);
             if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
                 throw Exception(QStringLiteral("music/chimes.wav is not a WAV file"));
             WriteWholeFile(FDir + "/chimes.wav", bytes);
@@ -393,7 +433,7 @@ private:
             if (value < 0 || value > 255)
                 throw Exception(QStringLiteral("Color.ini: %1=%2 is outside 0 to 255").arg(key, v));
         }
-        WriteWholeFile(FDir + "/Color.ini", ReadWholeFile(path));
+        WriteWholeFile(FDir + "/Color.ini", Read(path));
     }
 
     const TDiscSource& FSource;
@@ -444,8 +484,8 @@ int BuildCommand(const QStringList& args) {
     if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc build SOURCE OUT"));
     const TBuildReport r = BuildDisc(args[0], args[1], true);
     for (const QString& w : r.Warnings)
-        std::fprintf(stderr, "kestrova-disc: warning: %s\n", w.toUtf8().constData());
-    std::printf("%s: %d records, %d pictures (%d drawn), %d pages\n", args[1].toUtf8().constData(), r.Records,
-                r.Pictures, r.Drawn, r.Pages);
+        std::fprintf(stderr, "kestrova-disc: warning: %s\n", TerminalBytes(w).constData());
+    std::printf("%s: %d records, %d pictures (%d drawn), %d pages\n", TerminalBytes(args[1]).constData(),
+                r.Records, r.Pictures, r.Drawn, r.Pages);
     return 0;
 }

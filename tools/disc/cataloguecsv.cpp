@@ -1,5 +1,6 @@
 #include "disc/cataloguecsv.h"
 
+#include "common/files.h"
 #include "disc/gbk.h"
 #include "platform/controls/exception.h"
 
@@ -72,8 +73,8 @@ QList<TCsvRow> ParseCsv(const QString& text, const QString& sourceName) {
         }
     }
     if (quoted)
-        throw Exception(
-            QStringLiteral("%1, line %2: a quoted field is not closed").arg(sourceName).arg(quoteLine));
+        throw Exception(QStringLiteral("%1, line %2: a quoted field is not closed")
+                            .arg(sourceName, QString::number(quoteLine)));
     if (fieldStarted || !row.isEmpty() || !field.isEmpty()) endRow();
     return rows;
 }
@@ -89,10 +90,7 @@ bool WholeNumber(const QString& s, int* value) {
 } // namespace
 
 QList<TCatalogueRow> ReadCatalogueCsv(const QString& path, const TCatalogueAllowances& allow) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
-    return ParseCatalogue(f.readAll(), QFileInfo(path).fileName(), allow);
+    return ParseCatalogue(ReadWholeFile(path), QFileInfo(path).fileName(), allow);
 }
 
 QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name,
@@ -121,7 +119,7 @@ QList<TCatalogueRow> ParseCatalogue(const QByteArray& bytes, const QString& name
             return rows[r].Quoted.value(at[c]) ? fields[at[c]] : fields[at[c]].trimmed();
         };
         auto fail = [&](const QString& what) {
-            throw Exception(QStringLiteral("%1, line %2: %3").arg(name).arg(line).arg(what));
+            throw Exception(QStringLiteral("%1, line %2: %3").arg(name, QString::number(line), what));
         };
         if (fields.size() != header.size())
             fail(QStringLiteral("%1 fields where the header has %2").arg(fields.size()).arg(header.size()));

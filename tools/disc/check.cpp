@@ -2,7 +2,9 @@
 
 #include "art/scenes.h"
 #include "browser/textpages.h"
+#include "common/files.h"
 #include "common/progress.h"
+#include "common/terminal.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
 #include "disc/build.h"
@@ -26,6 +28,7 @@
 #include <QSet>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -64,18 +67,36 @@ private:
     // A finding belongs to the record or fixed picture being checked, if any.
     void Find(const QString& text) { FResult.Findings.append({FAt, FAtPicture, text}); }
     QString File(const QString& name) const { return AppFile(FDir, name); }
-    bool Exists(const QString& name) const { return QFileInfo(File(name)).isFile(); }
+    // Whether there is anything by that name (a link that leads nowhere is nothing).
+    bool Present(const QString& name) const { return QFileInfo::exists(File(name)); }
+    // Whether the disc's file `name` is there to read. One that is no regular file, leads outside the
+    // disc or is larger than the kit reads is a finding of its own (`what` names it, else its name):
+    // the program takes it for missing.
+    bool Readable(const QString& name, const QString& what = {}, bool sized = true) {
+        const QString path = File(name);
+        if (!QFileInfo::exists(path)) return false;
+        const QString problem =
+            FileProblem(FDir, path, sized ? KMaxFileBytes : std::numeric_limits<qint64>::max());
+        if (problem.isEmpty()) return true;
+        Find((what.isEmpty() ? name : what + u' ' + name) + QStringLiteral(" cannot be read: ") + problem +
+             QStringLiteral(" (the program takes it for missing)"));
+        return false;
+    }
     QByteArray Read(const QString& name) const {
-        QFile f(File(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        try {
+            return ReadFileIn(FDir, File(name));
+        } catch (const Exception&) {
+            return {};
+        }
     }
 
     // Through the program's own data module, so the disc is read as the program reads it.
     void ReadCatalogue() {
-        if (!Exists("db.mdb")) {
+        if (!Present("db.mdb")) {
             Find(QStringLiteral("db.mdb is missing: the program starts with an empty catalogue"));
             return;
         }
+        if (!Readable("db.mdb", {}, false)) return;
         TDataMod dm;
         const QString box = ConnectDiscCatalogue(dm, FDir);
         if (!dm.ADOConn->Connected()) {
@@ -113,16 +134,14 @@ private:
             if (r.Dl != prev.Dl) {
                 closedDl.insert(prev.Dl);
                 if (closedDl.contains(r.Dl))
-                    Find(QStringLiteral("%1: major category \"%2\" comes back after other records; the tree "
-                                        "shows it twice")
-                             .arg(r.Label(), r.Dl));
+                    Find(r.Label() + QStringLiteral(": major category \"") + r.Dl +
+                         QStringLiteral("\" comes back after other records; the tree shows it twice"));
             }
             if (r.Dl != prev.Dl || r.Xl != prev.Xl) {
                 closedXl.insert(prev.Dl + '\n' + prev.Xl);
                 if (r.Dl == prev.Dl && closedXl.contains(r.Dl + '\n' + r.Xl))
-                    Find(QStringLiteral("%1: minor category \"%2\" comes back after other records; the tree "
-                                        "shows it twice")
-                             .arg(r.Label(), r.Xl));
+                    Find(r.Label() + QStringLiteral(": minor category \"") + r.Xl +
+                         QStringLiteral("\" comes back after other records; the tree shows it twice"));
             }
         }
     }
@@ -147,14 +166,14 @@ private:
             if (r.Bh != QString::number(strokes))
                 Find(QStringLiteral(
                          "%1: bh is \"%2\" but the name has %3 strokes; the stroke search will not find it")
-                         .arg(r.Label(), r.Bh)
-                         .arg(strokes));
+                         .arg(r.Label(), r.Bh, QString::number(strokes)));
         }
     }
 
     void OpenLibraries() {
         for (int i = 1; i <= 4; ++i)
-            FLibraries[size_t(i - 1)] = TResourceModule::Load(File(PictureLibraryFileName(i)));
+            if (Readable(PictureLibraryFileName(i), {}, false))
+                FLibraries[size_t(i - 1)] = TResourceModule::Load(File(PictureLibraryFileName(i)));
         if (!FLibraries[0])
             Find(QStringLiteral(
                 "Part1.DLL is missing or not a resource module: the program shows no pictures"));
@@ -209,6 +228,7 @@ private:
     }
 
     void CheckPage(const QString& name, const QString& what) {
+        if (!Readable(name, what)) return;
         const QByteArray page = Read(name);
         const QString charset = DeclaredCharset(page);
         QString where;
@@ -249,7 +269,7 @@ private:
 
     void CheckFallbackPages() {
         for (const QString& name : {QStringLiteral("sx.htm"), QStringLiteral("xz.htm")}) {
-            if (!Exists(name))
+            if (!Present(name))
                 Find(QStringLiteral("the fallback page %1 is missing").arg(name));
             else
                 CheckPage(name, QStringLiteral("the fallback page"));
@@ -258,10 +278,11 @@ private:
 
     void CheckTexts() {
         for (const QString& name : DiscTextFiles()) {
-            if (!Exists(name)) {
+            if (!Present(name)) {
                 Find(QStringLiteral("%1 is missing: the preface shows the file error").arg(name));
                 continue;
             }
+            if (!Readable(name)) continue;
             QString where;
             if (!IsValidGbk(Read(name), &where))
                 Find(QStringLiteral("%1 is not valid GBK (%2)").arg(name, where));
@@ -270,14 +291,16 @@ private:
 
     void CheckMusic() {
         for (const QString& name : DiscMusicFiles()) {
-            if (!Exists(name))
+            if (!Present(name))
                 Find(QStringLiteral("the music %1 is missing").arg(name));
+            else if (!Readable(name, QStringLiteral("the music")))
+                continue;
             else if (!Read(name).startsWith("MThd"))
                 Find(QStringLiteral("the music %1 is not a MIDI file").arg(name));
         }
-        if (!Exists("chimes.wav")) {
+        if (!Present("chimes.wav")) {
             Find(QStringLiteral("chimes.wav is missing: the program plays its default sound instead"));
-        } else {
+        } else if (Readable("chimes.wav")) {
             const QByteArray wav = Read("chimes.wav");
             if (!wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
                 Find(QStringLiteral("chimes.wav is not a WAV file"));
@@ -285,7 +308,7 @@ private:
     }
 
     void CheckColour() {
-        if (!Exists("Color.ini")) return;
+        if (!Present("Color.ini") || !Readable("Color.ini")) return;
         const TIniFile ini(File("Color.ini"));
         const std::array<std::pair<const char*, int>, 3> keys{{{"R", 224}, {"G", 169}, {"B", 220}}};
         for (const auto& [key, fallback] : keys) {
@@ -294,12 +317,10 @@ private:
             int value = 0;
             if (!TryStrToInt(v, value))
                 Find(QStringLiteral("Color.ini: %1=%2 is not an integer (the program uses %3)")
-                         .arg(key, v)
-                         .arg(fallback));
+                         .arg(QLatin1String(key), v, QString::number(fallback)));
             else if (value < 0 || value > 255)
                 Find(QStringLiteral("Color.ini: %1=%2 is outside 0 to 255 (the program uses %3)")
-                         .arg(key, v)
-                         .arg(value & 0xFF));
+                         .arg(QLatin1String(key), v, QString::number(value & 0xFF)));
         }
     }
 
@@ -358,7 +379,7 @@ int CheckCommand(const QStringList& args) {
     try {
         const TCheckResult result = CheckDiscInDetail(dir, true);
         for (const TCheckFinding& f : result.Findings)
-            std::printf("%s\n", f.Text.toUtf8().constData());
+            std::printf("%s\n", TerminalBytes(f.Text).constData());
         if (std::fflush(stdout) != 0) throw Exception(QStringLiteral("cannot write to standard output"));
         if (!report.isEmpty()) WriteProofSheet(dir, result, report, true);
         return result.Findings.isEmpty() ? 0 : 1;

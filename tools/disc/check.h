@@ -11,7 +11,9 @@
 struct TCheckedRecord {
     int Number = 0; // 1-based, in id order
     QString Dl, Xl, Ym, Bh, Ld, Wm, Tm;
-    QString Label() const { return QStringLiteral("record %1 (%2)").arg(Number).arg(Ym); }
+    QString Label() const {
+        return QStringLiteral("record ") + QString::number(Number) + QStringLiteral(" (") + Ym + u')';
+    }
 };
 
 struct TCheckFinding {

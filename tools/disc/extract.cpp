@@ -4,6 +4,7 @@
 #include "browser/textpages.h"
 #include "common/files.h"
 #include "common/progress.h"
+#include "common/terminal.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
 #include "disc/build.h"
@@ -22,6 +23,7 @@
 #include "platform/pe/resourcemodule.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -33,18 +35,69 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 
 namespace {
 
-// A resource name as a file name: path separators and NULs cannot be in one.
-QString FileNameFor(const QString& name) {
-    QString out = name;
-    for (QChar& c : out)
-        if (c == u'/' || c == u'\\' || c == QChar(0)) c = u'_';
-    if (out.isEmpty() || out == "." || out == "..") out = QStringLiteral("_") + out;
-    return out;
+// The most bytes a file system takes in one file name.
+constexpr qsizetype kMaxNameBytes = 255;
+
+// A resource name as one file name, followed by `suffix`. '/', '\\', '%', '~', and control
+// characters become %XX (their UTF-8 bytes), a lone surrogate %uXXXX, "." and ".." are escaped
+// whole and the empty name is "%", so distinct names give distinct files and each is read back by
+// undoing the escapes. A name
+// whose file name would be longer than a file system takes is cut and ends in "~" and 16 hex digits
+// of its SHA-256, a "~" that no name that was not cut holds.
+QString FileNameFor(const QString& name, const QString& suffix = {}) {
+    QStringList pieces;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            pieces.append(name.mid(i, 2));
+            ++i;
+        } else if (c.isSurrogate()) {
+            pieces.append(QStringLiteral("%u") +
+                          QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
+        } else if (c == u'/' || c == u'\\' || c == u'%' || c == u'~' || c.unicode() < 0x20 ||
+                   (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) {
+            QString escaped;
+            for (const char b : QString(c).toUtf8())
+                escaped += QStringLiteral("%%1").arg(uint(uchar(b)), 2, 16, QLatin1Char('0')).toUpper();
+            pieces.append(escaped);
+        } else {
+            pieces.append(QString(c));
+        }
+    }
+    QString out = pieces.join(QString());
+    if (out == "." || out == "..") out.replace(u'.', QStringLiteral("%2E"));
+    if (out.isEmpty()) out = QStringLiteral("%"); // no escape gives a lone %
+    const qsizetype room = kMaxNameBytes - suffix.toUtf8().size();
+    if (out.toUtf8().size() > room) {
+        const QByteArray utf16(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+        const QString tail =
+            u'~' +
+            QString::fromLatin1(QCryptographicHash::hash(utf16, QCryptographicHash::Sha256).toHex().left(16));
+        out.clear();
+        qsizetype bytes = tail.size();
+        for (const QString& p : pieces) {
+            const qsizetype n = p.toUtf8().size();
+            if (bytes + n > room) break;
+            out += p;
+            bytes += n;
+        }
+        out += tail;
+    }
+    return out + suffix;
+}
+
+// Whether `name` + `suffix` can be a file name as it stands: no '/' or NUL, not "." or "..", and
+// short enough. pictures/ takes such names as they are, since the build reads them back by name.
+bool TakenAsFileName(const QString& name, const QString& suffix) {
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != "." &&
+           name != ".." && (name + suffix).toUtf8().size() <= kMaxNameBytes &&
+           QString::fromUtf8((name + suffix).toUtf8()) == name + suffix;
 }
 
 // Whether the program can tell no library from a record's picture key.
@@ -85,6 +138,7 @@ public:
         ExtractMusic();
         ExtractColour();
         KeepUnknownFiles();
+        WriteResourceNames();
         WriteDiscIni();
         if (FProgress) FProgress->End();
         CheckCatalogueSource();
@@ -103,20 +157,33 @@ private:
     // The disc's path of a file, relative to the disc, as the disc spells it.
     QString Relative(const QString& path) const { return QDir(FDisc).relativeFilePath(path); }
     void Accounted(const QString& path) { FAccounted.insert(QFileInfo(path).absoluteFilePath()); }
-    // Whether `path` is a regular file; a pipe or a device in a file's place is said and left out.
-    bool Regular(const QString& path) {
-        if (QFileInfo(path).isFile()) return true;
-        Note(QStringLiteral("%1 is not a regular file; left out").arg(Relative(path)));
+    // Whether `path` is a file of the disc to read: a pipe or a device in a file's place, a link that
+    // leads outside the disc, or a file larger than the kit reads is said and left out.
+    bool Regular(const QString& path, bool sized = true) {
+        const QString problem =
+            FileProblem(FDisc, path, sized ? KMaxFileBytes : std::numeric_limits<qint64>::max());
+        if (problem.isEmpty()) return true;
+        Note(QStringLiteral("%1 is left out: %2").arg(Relative(path), problem));
         Accounted(path);
         return false;
     }
+    // The bytes of a file of the disc; never a byte from outside it.
+    QByteArray Read(const QString& path) const { return ReadFileIn(FDisc, path); }
 
     // Keeps a file of the disc, as it is, under extra/ at its own relative path.
     QString KeepAside(const QString& path) {
         const QString rel = Relative(path);
-        WriteWholeFile(FOut + "/extra/" + rel, ReadWholeFile(path));
+        CopyFileIn(FDisc, path, FOut + "/extra/" + rel);
         Accounted(path);
         return QStringLiteral("extra/") + rel;
+    }
+    // A library's resource under extra/, its file name mapped back to the resource in the end.
+    QString KeepResource(const QString& rel, const QString& resource, const QByteArray& bytes) {
+        const QString kept = KeepAside(rel, bytes);
+        FResourceFiles.append({kept, resource});
+        if (!rel.endsWith(u'/' + resource + QLatin1String(".jpg")) && !rel.endsWith(u'/' + resource))
+            FNamesChanged = true;
+        return kept;
     }
     QString KeepAside(const QString& rel, const QByteArray& bytes) {
         WriteWholeFile(FOut + "/extra/" + rel, bytes);
@@ -126,8 +193,12 @@ private:
     // Every row of the catalogue, through the program's own data access, in id order.
     void ReadCatalogue() {
         const QString db = DiscFile("db.mdb");
-        if (!QFileInfo(db).isFile()) {
+        if (!QFileInfo::exists(db)) {
             Note(QStringLiteral("db.mdb is missing: the catalogue is left empty"));
+            return;
+        }
+        if (!Regular(db, false)) {
+            Note(QStringLiteral("db.mdb cannot be read: the catalogue is left empty"));
             return;
         }
         Accounted(db);
@@ -260,7 +331,7 @@ private:
         }
         for (int i = 1; i <= 4; ++i) {
             const QString file = DiscFile(PictureLibraryFileName(i));
-            if (!QFileInfo(file).exists() || !Regular(file)) continue;
+            if (!QFileInfo::exists(file) || !Regular(file, false)) continue;
             const auto module = TResourceModule::Load(file);
             if (!module) {
                 Note(QStringLiteral("%1 is not a resource module; kept as %2")
@@ -281,7 +352,7 @@ private:
             for (const TResourceInfo& r : pictures) {
                 Done((i - 1) * 1000 + ++k * 1000 / pictures.size(), 4000);
                 const QByteArray bytes = r.Data.toByteArray();
-                const QString kept = extra + FileNameFor(r.Name) + ".jpg";
+                const QString kept = extra + FileNameFor(r.Name, QStringLiteral(".jpg"));
                 const auto it = used.find(r.Data.data());
                 if (it == used.end()) {
                     const bool routed = [&] {
@@ -293,16 +364,16 @@ private:
                     }();
                     Note(routed
                              ? QStringLiteral("%1: the picture %2 is used by no record; kept as %3")
-                                   .arg(library, r.Name, KeepAside(kept, bytes))
+                                   .arg(library, r.Name, KeepResource(kept, r.Name, bytes))
                              : QStringLiteral("%1: the picture %2 lies in a library the program never looks "
                                               "in for that name; kept as %3")
-                                   .arg(library, r.Name, KeepAside(kept, bytes)));
+                                   .arg(library, r.Name, KeepResource(kept, r.Name, bytes)));
                     continue;
                 }
                 const QString problem = JpegProblem(bytes);
                 if (!problem.isEmpty()) {
                     Note(QStringLiteral("%1: the picture %2 is not a sound JPEG image (%3); kept as %4")
-                             .arg(library, r.Name, problem, KeepAside(kept, bytes)));
+                             .arg(library, r.Name, problem, KeepResource(kept, r.Name, bytes)));
                     continue;
                 }
                 // Under its own name when the build routes that name back to this library, else
@@ -313,10 +384,18 @@ private:
                 } catch (const Exception&) {
                     name = *it;
                 }
-                const QString target = FOut + "/pictures/" + FileNameFor(name) + ".jpg";
+                const QString file = name + QLatin1String(".jpg");
+                if (!TakenAsFileName(name, QStringLiteral(".jpg"))) {
+                    Note(QStringLiteral(
+                             "%1: the picture %2 cannot be a file of pictures/ under its name; kept "
+                             "as %3")
+                             .arg(library, r.Name, KeepResource(kept, r.Name, bytes)));
+                    continue;
+                }
+                const QString target = FOut + "/pictures/" + file;
                 if (QFileInfo::exists(target)) {
                     Note(QStringLiteral("%1: the picture %2 has the name of another; kept as %3")
-                             .arg(library, r.Name, KeepAside(kept, bytes)));
+                             .arg(library, r.Name, KeepResource(kept, r.Name, bytes)));
                     continue;
                 }
                 WriteWholeFile(target, bytes);
@@ -327,16 +406,17 @@ private:
                 for (const TResourceInfo& r : module->Resources(type))
                     Note(QStringLiteral("%1: a resource of type %2, %3, is no picture; kept as %4")
                              .arg(library, type, r.Name,
-                                  KeepAside(extra + FileNameFor(type) + "/" + FileNameFor(r.Name),
-                                            r.Data.toByteArray())));
+                                  KeepResource(extra + FileNameFor(type) + "/" + FileNameFor(r.Name), r.Name,
+                                               r.Data.toByteArray())));
             }
         }
     }
 
     // A page as UTF-8 source, checked to come back from the build as the same text; else kept aside.
     bool ConvertPage(const QString& path, const QString& sourceName) {
+        if (!Regular(path)) return false;
         Accounted(path);
-        const QByteArray bytes = ReadWholeFile(path);
+        const QByteArray bytes = Read(path);
         const QString declared = DeclaredCharsetAsWritten(bytes);
         const QString shown = declared.isEmpty() ? QStringLiteral("GBK (declared none)") : declared;
         const std::optional<QString> text = DecodePage(bytes, declared);
@@ -374,7 +454,12 @@ private:
         for (const QString& folder : {QStringLiteral("Property"), QStringLiteral("cy")}) {
             const QString dir = DiscFile(folder);
             QStringList files;
-            if (QFileInfo(dir).isDir()) {
+            const QString outside = LeadsOutside(FDisc, dir);
+            if (!outside.isEmpty()) {
+                Note(QStringLiteral("%1 is left out: it leads outside the disc (to %2)")
+                         .arg(Relative(dir), outside));
+            } else if (QFileInfo(dir).isDir()) {
+                Accounted(dir);
                 QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
                 while (it.hasNext())
                     files.append(it.next());
@@ -394,7 +479,7 @@ private:
                 } else if (!IsPage(path)) {
                     // Pictures and style sheets the pages use: the build copies them as they are.
                     Accounted(path);
-                    WriteWholeFile(FOut + "/" + sourceName, ReadWholeFile(path));
+                    WriteWholeFile(FOut + "/" + sourceName, Read(path));
                 } else if (!named.contains(QFileInfo(path).absoluteFilePath())) {
                     Note(QStringLiteral("%1 is a page no record names; kept as %2")
                              .arg(Relative(path), KeepAside(path)));
@@ -424,7 +509,7 @@ private:
                          "build; the original kept as %4")
                          .arg(Relative(original), charset.isEmpty() ? QStringLiteral("GBK") : charset,
                               FDefaultCharset.isEmpty() ? QStringLiteral("GBK") : FDefaultCharset,
-                              KeepAside(Relative(original), ReadWholeFile(original))));
+                              KeepAside(Relative(original), Read(original))));
             }
         }
     }
@@ -433,8 +518,9 @@ private:
         for (const QString& name : DiscTextFiles()) {
             if (!OnDisc(name)) continue;
             const QString path = DiscFile(name);
+            if (!Regular(path)) continue;
             Accounted(path);
-            const QByteArray bytes = ReadWholeFile(path);
+            const QByteArray bytes = Read(path);
             // As the program reads it, and as the build would write it back.
             const QString text = QStringDecoder("GB18030").decode(bytes);
             QString rebuilt = text;
@@ -461,7 +547,8 @@ private:
         for (const QString& name : DiscMusicFiles()) {
             if (!OnDisc(name)) continue;
             const QString path = DiscFile(name);
-            const QByteArray bytes = ReadWholeFile(path);
+            if (!Regular(path)) continue;
+            const QByteArray bytes = Read(path);
             if (!bytes.startsWith("MThd")) {
                 Note(QStringLiteral("%1 is not a MIDI file; kept as %2").arg(name, KeepAside(path)));
                 continue;
@@ -474,7 +561,11 @@ private:
             return;
         }
         const QString path = DiscFile("chimes.wav");
-        const QByteArray bytes = ReadWholeFile(path);
+        if (!Regular(path)) {
+            FNoChime = true;
+            return;
+        }
+        const QByteArray bytes = Read(path);
         if (!bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
             FNoChime = true;
             Note(QStringLiteral("chimes.wav is not a WAV file; kept as %1").arg(KeepAside(path)));
@@ -487,6 +578,7 @@ private:
     void ExtractColour() {
         if (!OnDisc("Color.ini")) return;
         const QString path = DiscFile("Color.ini");
+        if (!Regular(path)) return;
         const TIniFile ini(path);
         for (const QString& key : {QStringLiteral("R"), QStringLiteral("G"), QStringLiteral("B")}) {
             const QString v = ini.ReadString("HTML BackgroundColor", key, QString());
@@ -499,14 +591,22 @@ private:
             }
         }
         Accounted(path);
-        WriteWholeFile(FOut + "/Color.ini", ReadWholeFile(path));
+        WriteWholeFile(FOut + "/Color.ini", Read(path));
     }
 
     void KeepUnknownFiles() {
-        QDirIterator it(FDisc, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        // Links to folders are not followed: each is said, and what it holds is left out.
+        QDirIterator it(FDisc, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
         QStringList files;
-        while (it.hasNext())
-            files.append(it.next());
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (!info.isDir())
+                files.append(info.filePath());
+            else if (info.isSymLink() && !FAccounted.contains(info.absoluteFilePath()))
+                Note(QStringLiteral("%1 is left out: it is a link to the folder %2, which is not followed")
+                         .arg(Relative(info.filePath()), info.symLinkTarget()));
+        }
         std::sort(files.begin(), files.end());
         for (const QString& path : files) {
             if (FAccounted.contains(QFileInfo(path).absoluteFilePath()) || !Regular(path)) continue;
@@ -546,12 +646,29 @@ private:
         WriteWholeFile(FOut + "/disc.ini", "\xEF\xBB\xBF" + ini.toUtf8());
     }
 
+    // Resource names that could not be file names as they are: each file under extra/ with its name.
+    void WriteResourceNames() {
+        if (!FNamesChanged) return;
+        QString name = QStringLiteral("extra/resource-names.csv");
+        for (int n = 2; QFileInfo::exists(FOut + "/" + name); ++n)
+            name = QStringLiteral("extra/resource-names-%1.csv").arg(n);
+        QString csv = QStringLiteral("file,resource\n");
+        for (const auto& [file, resource] : FResourceFiles)
+            csv += CsvField(file) + u',' + CsvField(resource) + u'\n';
+        WriteWholeFile(FOut + "/" + name, csv.toUtf8());
+        Note(QStringLiteral("some resource names cannot be file names as they are: %1 gives each file kept "
+                            "under extra/ its resource's name")
+                 .arg(name));
+    }
+
     QString FDisc, FOut;
     TExtractReport& FReport;
     bool FShowProgress;
     std::optional<TProgress> FProgress;
     QList<TRow> FRows;
     QSet<QString> FAccounted;
+    QList<QPair<QString, QString>> FResourceFiles; // under extra/, with the resource's name
+    bool FNamesChanged = false;
     QList<QPair<QString, QString>> FPageCharsets; // source name, charset as declared
     QString FDefaultCharset;
     bool FEmptyStrokes = false, FNoChime = false;
@@ -597,8 +714,8 @@ int ExtractCommand(const QStringList& args) {
     if (args.size() != 2) throw Exception(QStringLiteral("usage: kestrova-disc extract DISC SOURCE"));
     const TExtractReport r = ExtractDisc(args[0], args[1], true);
     for (const QString& n : r.Notes)
-        std::fprintf(stderr, "kestrova-disc: note: %s\n", n.toUtf8().constData());
-    std::printf("%s: %d records, %d pictures, %d pages\n", args[1].toUtf8().constData(), r.Records,
+        std::fprintf(stderr, "kestrova-disc: note: %s\n", TerminalBytes(n).constData());
+    std::printf("%s: %d records, %d pictures, %d pages\n", TerminalBytes(args[1]).constData(), r.Records,
                 r.Pictures, r.Pages);
     return 0;
 }

@@ -21,11 +21,9 @@ QByteArray EncodeGbk(const QString& text, const QString& where) {
         const QByteArray probe = e.encode(one); // the conversion happens on assignment
         Q_UNUSED(probe);
         if (e.hasError())
-            throw Exception(QStringLiteral("%1, line %2: \"%3\" (U+%4) has no GBK code")
-                                .arg(where)
-                                .arg(line)
-                                .arg(one)
-                                .arg(cp, 4, 16, QChar('0')));
+            throw Exception(
+                QStringLiteral("%1, line %2: \"%3\" (U+%4) has no GBK code")
+                    .arg(where, QString::number(line), one, QStringLiteral("%1").arg(cp, 4, 16, QChar('0'))));
     }
     throw Exception(QStringLiteral("%1 cannot be written in GBK").arg(where));
 }

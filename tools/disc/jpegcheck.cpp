@@ -45,13 +45,6 @@ bool Decode(QByteArrayView bytes, TErrorManager& err, std::vector<unsigned char>
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    // What the program would refuse to show.
-    if (qint64(info.image_width) * qint64(info.image_height) > TJPEGImage::MaxPixels) {
-        std::snprintf(err.Message, sizeof err.Message, "image of %ux%u pixels is too large", info.image_width,
-                      info.image_height);
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
     jpeg_start_decompress(&info);
     row.resize(size_t(info.output_width) * size_t(info.output_components));
     JSAMPROW rows[1] = {row.data()};
@@ -65,6 +58,9 @@ bool Decode(QByteArrayView bytes, TErrorManager& err, std::vector<unsigned char>
 
 QString JpegProblem(QByteArrayView bytes) {
     if (bytes.size() < 4) return QStringLiteral("not a JPEG image (too short)");
+    // What the program refuses to load (its size, its scans) is never decoded here either.
+    const QString refusal = TJPEGImage::Refusal(bytes);
+    if (!refusal.isEmpty()) return refusal;
     TErrorManager err{};
     std::vector<unsigned char> row;
     if (!Decode(bytes, err, row) || err.Warned) return QString::fromLocal8Bit(err.Message);

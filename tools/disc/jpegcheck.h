@@ -1,6 +1,7 @@
 #pragma once
-// Whether bytes hold a JPEG image the program can show whole: decoded to the last line by libjpeg,
-// with no error and no warning about damaged data on the way.
+// Whether bytes hold a JPEG image the program can show whole: one the program's own rule takes
+// (TJPEGImage::Refusal: its size and its scans), decoded to the last line by libjpeg, with no error
+// and no warning about damaged data on the way.
 #include <QByteArrayView>
 #include <QString>
 

@@ -112,9 +112,8 @@ void WriteProofSheet(const QString& dir, const TCheckResult& result, const QStri
                 "<style>%2</style>\n</head>\n<body>\n")
                 .arg(Html(QStringLiteral("Proof sheet: ") + disc), QString::fromLatin1(kStyle));
     html += QStringLiteral("<h1>%1</h1>\n<p id=\"summary\">%2 records, %3 problems.</p>\n")
-                .arg(Html(QStringLiteral("Proof sheet: ") + disc))
-                .arg(result.Records.size())
-                .arg(result.Findings.size());
+                .arg(Html(QStringLiteral("Proof sheet: ") + disc), QString::number(result.Records.size()),
+                     QString::number(result.Findings.size()));
     if (!whole.isEmpty()) html += QStringLiteral("<div id=\"disc-problems\">%1</div>\n").arg(Problems(whole));
 
     html += QStringLiteral(
@@ -133,10 +132,10 @@ void WriteProofSheet(const QString& dir, const TCheckResult& result, const QStri
             QStringLiteral("<tr id=\"record-%1\"%2><td>%1</td><td class=\"thumb\">%3</td><td>%4<br>%5</td>"
                            "<td><span class=\"name\">%6</span><br><span class=\"latin\">%7</span><br>"
                            "<span class=\"none\">A%8</span></td><td class=\"strokes\">%9</td>")
-                .arg(r.Number)
-                .arg(problems.isEmpty() ? QString() : QStringLiteral(" class=\"faulty\""))
-                .arg(thumb.isEmpty() ? QStringLiteral("<span class=\"none\">no picture</span>") : thumb)
-                .arg(Html(r.Dl), Html(r.Xl), Html(r.Ym), Html(r.Ld), Html(r.Tm), Html(r.Bh));
+                .arg(QString::number(r.Number),
+                     problems.isEmpty() ? QString() : QStringLiteral(" class=\"faulty\""),
+                     thumb.isEmpty() ? QStringLiteral("<span class=\"none\">no picture</span>") : thumb,
+                     Html(r.Dl), Html(r.Xl), Html(r.Ym), Html(r.Ld), Html(r.Tm), Html(r.Bh));
         html += QStringLiteral("<td>%1<br>%2</td><td class=\"problems\">%3</td></tr>\n")
                     .arg(PageLink(AnnotationPagePath(disc, r.Wm), QStringLiteral("文字注释"), "sx.htm"),
                          PageLink(KeyPointsPagePath(disc, r.Wm), QStringLiteral("鉴别要点"), "xz.htm"),

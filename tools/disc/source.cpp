@@ -1,6 +1,7 @@
 #include "disc/source.h"
 
 #include "art/specimen.h"
+#include "common/files.h"
 #include "platform/controls/exception.h"
 #include "platform/ini/inifile.h"
 
@@ -14,13 +15,11 @@ bool Yes(const QString& v) {
     return s == "yes" || s == "1" || s == "true" || s == "on";
 }
 
-QHash<QString, TSpecimenHint> ReadSpecimens(const QString& path) {
+QHash<QString, TSpecimenHint> ReadSpecimens(const QString& root, const QString& path) {
     QHash<QString, TSpecimenHint> out;
-    QFile f(path);
-    if (!f.exists()) return out;
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
-    const QList<TCsvRow> rows = ParseCsv(QString::fromUtf8(f.readAll()), QStringLiteral("specimens.csv"));
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return out;
+    const QList<TCsvRow> rows =
+        ParseCsv(QString::fromUtf8(ReadFileIn(root, path)), QStringLiteral("specimens.csv"));
     const QStringList kinds = art::SpecimenKinds();
     for (int i = 1; i < rows.size(); ++i) {
         const QStringList& r = rows[i].Fields;
@@ -55,13 +54,17 @@ TDiscSource ReadDiscSource(const QString& dir) {
     if (!QFileInfo(dir).isDir()) throw Exception(QStringLiteral("%1 is not a folder").arg(dir));
     TDiscSource s;
     s.Dir = QDir(dir).absolutePath();
-    const TIniFile ini(s.Dir + "/disc.ini");
+    // The settings are read only from a file of the source itself.
+    const QString settings = s.Dir + "/disc.ini";
+    if (QFileInfo::exists(settings) || QFileInfo(settings).isSymLink()) (void)ReadFileIn(s.Dir, settings);
+    const TIniFile ini(settings);
     TCatalogueAllowances allow;
     allow.EmptyPictureKeys = Yes(ini.ReadString("Build", "EmptyPictureKeys", "no"));
     allow.EmptyNames = Yes(ini.ReadString("Build", "EmptyNames", "no"));
     allow.EmptyPageStems = Yes(ini.ReadString("Build", "EmptyPageStems", "no"));
     allow.SplitCategories = Yes(ini.ReadString("Build", "SplitCategories", "no"));
-    s.Catalogue = ReadCatalogueCsv(s.Dir + "/catalogue.csv", allow);
+    s.Catalogue = ParseCatalogue(ReadFileIn(s.Dir, s.Dir + "/catalogue.csv"), QStringLiteral("catalogue.csv"),
+                                 allow);
     s.AllowMissing = Yes(ini.ReadString("Build", "AllowMissing", "no"));
     s.UnroutedPictureKeys = Yes(ini.ReadString("Build", "UnroutedPictureKeys", "no"));
     s.DrawMissingPictures = Yes(ini.ReadString("Build", "DrawMissingPictures", "no"));
@@ -75,6 +78,6 @@ TDiscSource ReadDiscSource(const QString& dir) {
         s.PageCharsets.Default = fallback;
         s.PageCharsets.Ini = shared;
     }
-    s.Specimens = ReadSpecimens(s.Dir + "/art/specimens.csv");
+    s.Specimens = ReadSpecimens(s.Dir, s.Dir + "/art/specimens.csv");
     return s;
 }

@@ -1,5 +1,6 @@
 // kestrova-disc pictures DIR / picture DIR NAME: what a disc's picture libraries hold, and the bytes
 // the program would load for one name.
+#include "common/terminal.h"
 #include "data/pictures.h"
 #include "kestrova-disc/command.h"
 #include "platform/controls/exception.h"
@@ -39,10 +40,12 @@ int PicturesCommand(const QStringList& args) {
                             .arg(jpeg.Height())
                             .arg(jpeg.ProgressiveEncoding() ? "progressive" : "baseline");
             } catch (const Exception& e) {
-                shape = QStringLiteral("not a JPEG picture: %1").arg(e.Message());
+                shape = QStringLiteral("not a JPEG picture: %1").arg(TerminalText(e.Message()));
             }
             const QByteArray line =
-                QStringLiteral("%1\t%2\t%3\t%4\n").arg(file, r.Name).arg(r.Data.size()).arg(shape).toUtf8();
+                QStringLiteral("%1\t%2\t%3\t%4\n")
+                    .arg(file, TerminalText(r.Name), QString::number(r.Data.size()), shape)
+                    .toUtf8();
             std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         }
     }

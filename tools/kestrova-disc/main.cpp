@@ -1,6 +1,7 @@
 // kestrova-disc: the authoring kit's command-line tool. The table below is the whole list of
 // subcommands; each entry's usage line is also its syntax (see ParseSyntax), so a new command needs
 // nothing but its entry.
+#include "common/terminal.h"
 #include "kestrova-disc/command.h"
 #include "platform/controls/commandline.h"
 #include "platform/controls/exception.h"
@@ -177,7 +178,7 @@ std::optional<QStringList> ParseArguments(const TDiscCommand& c, const QStringLi
 // Each line of the message with the tool's name in front.
 int Fail(int status, const QString& message) {
     for (const QString& line : message.split(u'\n', Qt::SkipEmptyParts))
-        std::fprintf(stderr, "kestrova-disc: %s\n", line.toUtf8().constData());
+        std::fprintf(stderr, "kestrova-disc: %s\n", TerminalBytes(line).constData());
     return status;
 }
 

@@ -14,13 +14,10 @@
 namespace {
 qint64 GPixelBudget = TJPEGImage::MaxPixels;
 
-// Real pictures have a handful of scans; a stream with thousands of tiny ones only burns time.
-constexpr int MaxScans = 1000;
+constexpr int MaxScans = TJPEGImage::MaxScans;
 
-// Each scan costs the decoder a pass over the pixels of its components, however little it carries;
-// a picture may cost this many passes over the whole picture budget. libjpeg's own progressive
-// script takes 8 passes for subsampled colour, 14 for full-size colour.
-constexpr qint64 PassesPerPixel = 16;
+// libjpeg's own progressive script takes 8 passes for subsampled colour, 14 for full-size colour.
+constexpr qint64 PassesPerPixel = TJPEGImage::PassesPerPixel;
 
 qint64 WorkBudget() {
     return GPixelBudget > std::numeric_limits<qint64>::max() / PassesPerPixel
@@ -366,17 +363,37 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
     return std::make_unique<TJPEGImage>(*this);
 }
 
-void TJPEGImage::LoadFromStream(QByteArrayView data) {
-    THeader header{};
+namespace {
+// The rule of the load; the header read on the way is given back, and the scans counted.
+QString Refused(QByteArrayView data, THeader& header, int* scans = nullptr) {
     char message[JMSG_LENGTH_MAX] = {};
     if (!ReadHeader(reinterpret_cast<const unsigned char*>(data.data()), size_t(data.size()), &header,
                     message))
-        throw Exception(QString::fromLocal8Bit(message));
+        return QString::fromLocal8Bit(message);
     if (header.Width <= 0 || header.Height <= 0 || qint64(header.Width) * header.Height > GPixelBudget)
-        throw Exception(TooLarge(header.Width, header.Height, 1));
+        return TooLarge(header.Width, header.Height, 1);
     const TScanWork work = ScanWork(reinterpret_cast<const unsigned char*>(data.data()), size_t(data.size()),
                                     header.Width, header.Height);
-    if (work.Pixels > WorkBudget()) throw Exception(TooLarge(header.Width, header.Height, work.Scans));
+    if (scans) *scans = work.Scans;
+    if (work.Pixels > WorkBudget()) return TooLarge(header.Width, header.Height, work.Scans);
+    return {};
+}
+} // namespace
+
+QString TJPEGImage::Refusal(QByteArrayView data) {
+    THeader header{};
+    int scans = 0;
+    const QString refusal = Refused(data, header, &scans);
+    if (!refusal.isEmpty()) return refusal;
+    // Loaded, but the decoder stops there: the rest of the picture would stay black.
+    if (scans > MaxScans) return QStringLiteral("JPEG datastream has more than %1 scans").arg(MaxScans);
+    return {};
+}
+
+void TJPEGImage::LoadFromStream(QByteArrayView data) {
+    THeader header{};
+    const QString refusal = Refused(data, header);
+    if (!refusal.isEmpty()) throw Exception(refusal);
     // The copy is made last so that a failed load leaves the image as it was.
     FData = data.toByteArray();
     FWidth = header.Width;

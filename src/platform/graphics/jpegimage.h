@@ -46,6 +46,16 @@ public:
     // decoded into gigabytes. Fuzzers lower it to keep runs quick.
     static qint64 PixelBudget();
     static void SetPixelBudget(qint64 pixels);
+    // Real pictures have a handful of scans; a stream with thousands of tiny ones only burns time.
+    static constexpr int MaxScans = 1000;
+    // Each scan costs the decoder a pass over the pixels of its components, however little it
+    // carries; a picture may cost this many passes over the whole pixel budget.
+    static constexpr qint64 PassesPerPixel = 16;
+    // The whole rule for a picture, as the program applies it and the authoring kit checks it: a
+    // header libjpeg reads, at most PixelBudget() pixels and scans that cost at most PassesPerPixel
+    // passes over the budget (else LoadFromStream refuses it, with this text), and at most MaxScans
+    // scans (else the decoder stops there and the rest stays black). Empty when the picture passes.
+    static QString Refusal(QByteArrayView data);
 
 private:
     // False when a progress handler freed the image meanwhile.

@@ -274,7 +274,7 @@ private Q_SLOTS:
         // A pipe in a page's place is said and left out, not waited on.
         QCOMPARE(mkfifo(QFile::encodeName(disc + "/Property/w009.htm").constData(), 0600), 0);
         const TExtractReport piped = ExtractDisc(disc, FWork.filePath("piped"));
-        QCOMPARE(piped.Notes, QStringList({"Property/w009.htm is not a regular file; left out"}));
+        QCOMPARE(piped.Notes, QStringList({"Property/w009.htm is left out: it is not a regular file"}));
         QFile::remove(disc + "/Property/w009.htm");
         // An empty folder is taken.
         QVERIFY(QDir().mkpath(FWork.filePath("empty")));

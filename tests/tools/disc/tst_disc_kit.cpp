@@ -232,7 +232,8 @@ private Q_SLOTS:
         // Only the first 16 lines hold data: the limit is not what is wrong with it.
         QVERIFY(!JpegProblem(sized(8192, 8192)).contains(u"too large"));
         QVERIFY(!JpegProblem(sized(16384, 4096)).contains(u"too large"));
-        QCOMPARE(JpegProblem(sized(8192, 8193)), QStringLiteral("image of 8192x8193 pixels is too large"));
+        QCOMPARE(JpegProblem(sized(8192, 8193)),
+                 QStringLiteral("JPEG image too large to decode (8192 x 8193 pixels)"));
     }
 
     // A source fault stops the build before anything replaces the old disc.
