@@ -92,7 +92,7 @@ private:
     // What the program cannot run without: records, the screens' pictures, the fallback pages, the
     // preface texts and the music. A record's own photograph or page is not among them: the program
     // shows its missing-picture message or the fallback page, and the build only warns.
-    void CheckRunnable() const {
+    void CheckRunnable() {
         QStringList missing;
         if (FSource.Catalogue.isEmpty())
             missing << QStringLiteral(

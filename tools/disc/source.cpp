@@ -63,8 +63,8 @@ TDiscSource ReadDiscSource(const QString& dir) {
     allow.EmptyNames = Yes(ini.ReadString("Build", "EmptyNames", "no"));
     allow.EmptyPageStems = Yes(ini.ReadString("Build", "EmptyPageStems", "no"));
     allow.SplitCategories = Yes(ini.ReadString("Build", "SplitCategories", "no"));
-    s.Catalogue = ParseCatalogue(ReadFileIn(s.Dir, s.Dir + "/catalogue.csv"), QStringLiteral("catalogue.csv"),
-                                 allow);
+    s.Catalogue =
+        ParseCatalogue(ReadFileIn(s.Dir, s.Dir + "/catalogue.csv"), QStringLiteral("catalogue.csv"), allow);
     s.AllowMissing = Yes(ini.ReadString("Build", "AllowMissing", "no"));
     s.UnroutedPictureKeys = Yes(ini.ReadString("Build", "UnroutedPictureKeys", "no"));
     s.DrawMissingPictures = Yes(ini.ReadString("Build", "DrawMissingPictures", "no"));

@@ -245,6 +245,8 @@ private Q_SLOTS:
     void linksOutOfTheSource() {
         const QString src = Fresh("linked-src");
         fixture::WriteSource(src);
+        // A preface text or a song left out would stop the build as missing; here the warnings count.
+        fixture::Write(src + "/disc.ini", "[Build]\nDrawMissingPictures=yes\nAllowMissing=yes\n");
         Link(FOutside + "/secret.txt", src + "/face.txt");
         Link(FOutside + "/page.htm", src + "/Property/w002.htm");
         Link(FOutside + "/secret.jpg", src + "/pictures/A0317T.jpg");
