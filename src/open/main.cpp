@@ -49,6 +49,14 @@ QString ProgramBesideUs() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Without a display the toolkit would abort; say what is missing instead, before it starts.
+    if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        (platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland")) &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs("Kestrova needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
+                   stderr);
+        return 1;
+    }
     if (argc != 2)
         return Refuse(
             argc, argv,
