@@ -1,6 +1,7 @@
 #include "app/instance.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -30,6 +31,10 @@ QString ClaimPath() {
     QString name = SessionDisplay();
     for (QChar& c : name)
         if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('.')) c = QLatin1Char('_');
+    // A socket's path is short (108 bytes): a long name (WAYLAND_DISPLAY as a path) by its digest.
+    if (name.size() > 40)
+        name = QString::fromLatin1(
+            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
         dir = QDir::tempPath();

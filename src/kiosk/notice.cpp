@@ -8,12 +8,12 @@
 // The screens are the program's: a black backdrop, its brush-script face and its crimson.
 #include "kioskconf.h"
 #include "platform/controls/fonts.h"
+#include "platform/controls/stage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -49,7 +49,7 @@ int Seconds(const char* name, int fallback) {
 
 // The full-screen notice: TITLE large in the intro's brush script, TEXT below it.
 QWidget* Notice(const QString& title, const QString& text) {
-    auto* w = new QWidget;
+    auto* w = new QWidget(nullptr, Qt::FramelessWindowHint);
     w->setWindowTitle(QStringLiteral("Kestrova"));
     w->setAutoFillBackground(true);
     QPalette p = w->palette();
@@ -74,9 +74,8 @@ QWidget* Notice(const QString& title, const QString& text) {
     small->setWordWrap(true);
     layout->addWidget(small);
     layout->addStretch(4);
-    // The whole screen, with or without a window manager to make it so.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->geometry());
-    w->showFullScreen();
+    // The whole screen, as the program's stage fills it, with or without a window manager.
+    ShowStageFilled(w);
     return w;
 }
 

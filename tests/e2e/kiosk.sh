@@ -146,6 +146,8 @@ grep -q "exit status 0\|signal 15" "$work/session.log" && echo "ok   logged: $(g
 later="$priv/later"
 printf 'Disc = "%s"  # copied in later\n' "$later" >/etc/kestrova/kiosk.conf
 for _ in $(seq 100); do pgrep -u "$user" -f "kestrova-kiosk-notice --wait $later" >/dev/null && break; sleep 0.2; done
+# (shots/notice.png is for a look only: cage's headless output shows a client buffer the size of
+# the whole output, as the notice's is, black.)
 sleep 2; grab notice
 if pgrep -u "$user" -f "kestrova-kiosk-notice --wait $later" >/dev/null && [ -z "$(program)" ]; then
   echo "ok   no disc: the notice waits for $later (shots/notice.png)"; else failed "no notice for the missing disc"; fi
