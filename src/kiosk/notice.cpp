@@ -1,6 +1,9 @@
 // kestrova-kiosk-notice: the kiosk session's helper (see data/kestrova-kiosk.in).
 //   --setting FILE FALLBACK   prints the disc folder FILE names (FALLBACK when it names none); a
 //                             faulty or unreadable FILE: what was wrong on stderr, exit status 2
+//   --wait-setting FILE FALLBACK  returns at once when FILE is sound; otherwise shows what is wrong
+//                             with it full-screen (and on stderr), reads it again every few seconds
+//                             and ends once it is mended
 //   --wait DISC               returns at once when DISC holds a catalogue (db.mdb); otherwise shows
 //                             "请放入光盘" and the folder full-screen, looks again every few seconds
 //                             (KESTROVA_KIOSK_RECHECK, 3 s) and ends once the disc is there
@@ -81,7 +84,8 @@ QWidget* Notice(const QString& title, const QString& text) {
 
 int Usage() {
     Say(QStringLiteral(
-        "usage: kestrova-kiosk-notice --setting FILE FALLBACK | --wait DISC | --say SECONDS TITLE [TEXT]"));
+        "usage: kestrova-kiosk-notice --setting FILE FALLBACK | --wait-setting FILE FALLBACK | --wait DISC | "
+        "--say SECONDS TITLE [TEXT]"));
     return 2;
 }
 } // namespace
@@ -101,9 +105,15 @@ int main(int argc, char** argv) {
     }
     const bool wait = mode == QLatin1String("--wait") && argc == 3;
     const bool say = mode == QLatin1String("--say") && (argc == 4 || argc == 5);
-    if (!wait && !say) return Usage();
+    const bool setting = mode == QLatin1String("--wait-setting") && argc == 4;
+    if (!wait && !say && !setting) return Usage();
     const QString disc = wait ? QString::fromLocal8Bit(argv[2]) : QString();
     if (wait && HoldsCatalogue(disc)) return 0;
+    const QString file = setting ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString fallback = setting ? QString::fromLocal8Bit(argv[3]) : QString();
+    const auto read = [&] { return ReadKioskSetting(file, fallback, qEnvironmentVariable("HOME")); };
+    TKioskSetting fault;
+    if (setting && (fault = read()).Ok) return 0;
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "Kestrova needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
@@ -113,7 +123,22 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InstallFontSubstitutions();
     QTimer timer;
-    if (wait) {
+    if (setting) {
+        Say(fault.Error);
+        QWidget* notice = Notice(QStringLiteral("展台设置有误"), fault.Error);
+        auto* text = notice->findChild<QLabel*>(QStringLiteral("text"));
+        QObject::connect(&timer, &QTimer::timeout, &app, [&, text] {
+            const TKioskSetting now = read();
+            if (now.Ok) {
+                app.quit();
+            } else if (now.Error != fault.Error) {
+                fault = now;
+                Say(fault.Error);
+                text->setText(fault.Error);
+            }
+        });
+        timer.start(Seconds("KESTROVA_KIOSK_RECHECK", 3) * 1000);
+    } else if (wait) {
         Say(QStringLiteral("no disc in %1 (no db.mdb there): waiting for it").arg(disc));
         Notice(QStringLiteral("请放入光盘"), QDir::toNativeSeparators(disc));
         QObject::connect(&timer, &QTimer::timeout, &app, [&] {
