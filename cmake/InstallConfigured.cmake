@@ -2,6 +2,7 @@
 # those depend on the prefix being installed to: /usr for the package, whatever
 # `cmake --install --prefix` says otherwise. So they are filled in here, for that prefix, and then
 # installed; DESTDIR applies as to every other file.
+#   KESTROVA_COMPONENT     reader or kiosk: which package's files
 #   KESTROVA_DATA_SOURCE   data/ of the source tree
 #   KESTROVA_DATA_BINARY   a folder of the build tree for the filled-in files
 #   KESTROVA_VERSION, APPSTREAM_ID, KESTROVA_HOMEPAGE
@@ -45,18 +46,23 @@ function(kestrova_install_configured source destination name)
   file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${out}" ${perms})
 endfunction()
 
-kestrova_install_configured(kestrova.desktop.in "${DATADIR}/applications" kestrova.desktop)
-kestrova_install_configured(kestrova-open.desktop.in "${DATADIR}/applications" kestrova-open.desktop)
-kestrova_install_configured(kestrova.metainfo.xml.in "${DATADIR}/metainfo" ${APPSTREAM_ID}.metainfo.xml)
-kestrova_install_configured(kestrova-kiosk.desktop.in "${DATADIR}/wayland-sessions" kestrova-kiosk.desktop)
-kestrova_install_configured(kestrova-kiosk.in "${LIBEXECDIR}/kestrova" kestrova-kiosk PROGRAM)
-kestrova_install_configured(kiosk.conf.in "${SYSCONFDIR}/kestrova" kiosk.conf)
-kestrova_install_configured(kestrova-kiosk@.service.in "${PREFIX}/lib/systemd/system" kestrova-kiosk@.service)
-foreach(page kestrova kestrova-open kestrova-disc)
-  kestrova_install_configured(man/${page}.1 "${DATADIR}/man/man1" ${page}.1 GZIP)
-endforeach()
-kestrova_install_configured(man/kestrova-disc.5 "${DATADIR}/man/man5" kestrova-disc.5 GZIP)
+if(KESTROVA_COMPONENT STREQUAL "kiosk")
+  set(DOCDIR "${DATADIR}/doc/kestrova-kiosk")
+  kestrova_install_configured(kestrova-kiosk.desktop.in "${DATADIR}/wayland-sessions" kestrova-kiosk.desktop)
+  kestrova_install_configured(kestrova-kiosk.in "${LIBEXECDIR}/kestrova" kestrova-kiosk PROGRAM)
+  kestrova_install_configured(kiosk.conf.in "${SYSCONFDIR}/kestrova" kiosk.conf)
+  kestrova_install_configured(kestrova-kiosk@.service.in "${PREFIX}/lib/systemd/system" kestrova-kiosk@.service)
+else()
+  set(DOCDIR "${DATADIR}/doc/kestrova")
+  kestrova_install_configured(kestrova.desktop.in "${DATADIR}/applications" kestrova.desktop)
+  kestrova_install_configured(kestrova-open.desktop.in "${DATADIR}/applications" kestrova-open.desktop)
+  kestrova_install_configured(kestrova.metainfo.xml.in "${DATADIR}/metainfo" ${APPSTREAM_ID}.metainfo.xml)
+  foreach(page kestrova kestrova-open kestrova-disc)
+    kestrova_install_configured(man/${page}.1 "${DATADIR}/man/man1" ${page}.1 GZIP)
+  endforeach()
+  kestrova_install_configured(man/kestrova-disc.5 "${DATADIR}/man/man5" kestrova-disc.5 GZIP)
+  kestrova_install_configured(debian/lintian-overrides "${DATADIR}/lintian/overrides" kestrova COPY)
+endif()
 # What a Debian package carries in its documentation folder.
-kestrova_install_configured(debian/copyright "${DATADIR}/doc/kestrova" copyright COPY)
-kestrova_install_configured(debian/changelog "${DATADIR}/doc/kestrova" changelog COPY GZIP)
-kestrova_install_configured(debian/lintian-overrides "${DATADIR}/lintian/overrides" kestrova COPY)
+kestrova_install_configured(debian/copyright "${DOCDIR}" copyright COPY)
+kestrova_install_configured(debian/changelog "${DOCDIR}" changelog COPY GZIP)

@@ -21,6 +21,7 @@ PACKAGES=(
   fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
   fp-units-db mrtg-contrib
   dpkg-dev lintian desktop-file-utils appstream cage grim xwayland qt6-wayland
+  thunar pcmanfm
 )
 
 missing=()

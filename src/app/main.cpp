@@ -1,6 +1,7 @@
 // Kestrova: a reference work on Chinese medicinal materials. Takes no command line; the current
 // directory is the disc.
 #include "app/application.h"
+#include "app/instance.h"
 #include "app/startup.h"
 #include "platform/controls/commandline.h"
 #include "platform/controls/fonts.h"
@@ -23,8 +24,11 @@ int main(int argc, char** argv) {
     if (const int status = commandline::AnswerHelpOrVersion(argc, argv, "kestrova", kHelp); status >= 0)
         return status;
     if (argc > 1) return commandline::WrongCall("kestrova", "takes no arguments, but was given", argv[1]);
+    if (commandline::RefuseWithoutDisplay()) return 1;
     PrepareFontConfiguration();
     PrepareWebEngine();
     TApplication app(argc, argv);
+    // A second start on the same display brings the running program to the front and ends.
+    if (!ClaimDisplay()) return 0;
     return RunKestrova();
 }

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
             false);
         return status;
     }
+    if (commandline::RefuseWithoutDisplay()) return 1;
     QString folder = QString::fromLocal8Bit(argv[at]);
     // Some file managers pass a URL even for a local folder.
     if (folder.startsWith(QLatin1String("file:"))) folder = QUrl(folder).toLocalFile();

@@ -21,7 +21,8 @@ for w in "${words[@]:1}"; do
   case "$w" in %f|%F|%u|%U) [ -n "$folder" ] && args+=("$folder");; %*) ;; *) args+=("$w");; esac
 done
 echo "running: $prog ${args[*]} (in ${path:-the home folder})"
-disc=${folder:-$path}
+# The disc: the folder given, else the entry's Path, else the folder its Exec names.
+disc=${folder:-${path:-${args[${#args[@]}-1]:-}}}
 [ -n "$path" ] || export E2E_CWD="$work/home"
 E2E_ARGS="${args[*]}" session_start "$prog" "$disc" "$work"
 

@@ -2,8 +2,12 @@
 # The installed kiosk session as a display manager starts it, as an unprivileged USER (cage will not
 # run as root), on cage's headless backend:
 #   kiosk.sh SESSION.desktop USER WORKDIR
-# The intro must show (grim screenshots in WORKDIR/shots); when the program ends the compositor and
-# the session end; nothing is left in the user's home.
+# The intro must show (grim screenshots in WORKDIR/shots); a second start on the kiosk's display
+# leaves one program; the program comes back after it crashes (SIGSEGV) and after it is ended, each
+# end in the session's log; a faulty setting is named; a missing disc shows the notice until the
+# disc is copied in, and the program starts on it; ends in quick succession make the session pause
+# with a notice; nothing is left in the user's home. The kiosk's setting (/etc/kestrova/kiosk.conf)
+# is changed on the way; package.sh purges it.
 set -u
 source "$(dirname "$0")/session.sh"
 entry=$1 user=$2 work=$3
@@ -28,6 +32,7 @@ echo "running as $user: $exec_line"
 start_session() {
   setsid runuser -u "$user" -- env -i HOME="$priv/home" XDG_RUNTIME_DIR="$priv/run" PATH=/usr/bin:/bin \
     LANG=C.UTF-8 XDG_SESSION_TYPE=wayland WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    KESTROVA_KIOSK_PAUSE=1 KESTROVA_KIOSK_BURST=3 KESTROVA_KIOSK_WINDOW=300 KESTROVA_KIOSK_HOLD=8 KESTROVA_KIOSK_RECHECK=1 \
     $exec_line >"$work/session.log" 2>&1 &
   session=$!
   for _ in $(seq 200); do [ -S "$priv/run/wayland-0" ] && break; kill -0 $session 2>/dev/null || break; sleep 0.1; done
@@ -103,16 +108,64 @@ else
   esac
 fi
 
-# The program ends (closed, as an operator's kill would): the compositor and the session end with it.
-prog=$(pgrep -u "$user" -x kestrova | head -n 1)
-if [ -n "$prog" ]; then
-  kill -TERM "$prog"
-  for _ in $(seq 60); do kill -0 $session 2>/dev/null || break; sleep 0.5; done
-  if kill -0 $session 2>/dev/null; then echo "FAIL the session outlived the program"; fails=$((fails + 1)); else
-    echo "ok   the session ended with the program"; session=""; fi
-else
-  echo "FAIL the program is not running"; fails=$((fails + 1))
-fi
+failed() { echo "FAIL $*"; fails=$((fails + 1)); }
+program() { pgrep -u "$user" -x kestrova | head -n 1; }
+# await_program OLD SECONDS: a program other than OLD, up to SECONDS; sets prog.
+await_program() {
+  local n
+  for n in $(seq $(( $2 * 5 ))); do prog=$(program); [ -n "$prog" ] && [ "$prog" != "$1" ] && return 0; sleep 0.2; done
+  prog=""; return 1
+}
+logged() { grep -c "$1" "$work/session.log"; }
+
+prog=$(program)
+[ -n "$prog" ] || failed "the program is not running"
+# A second start on the kiosk's display: the running program is asked to come to the front, and
+# the second ends.
+second=$(timeout 20 runuser -u "$user" -- env -i HOME="$priv/home" XDG_RUNTIME_DIR="$priv/run" PATH=/usr/bin:/bin \
+  LANG=C.UTF-8 WAYLAND_DISPLAY=wayland-0 /usr/bin/kestrova-open /usr/share/kestrova/disc 2>&1); rc=$?
+if [ $rc -eq 0 ] && [ "$(pgrep -u "$user" -x kestrova | wc -l)" -eq 1 ] && [ "$(program)" = "$prog" ]; then
+  echo "ok   a second start: still one program ($second)"; else
+  failed "a second start: exit $rc, programs $(pgrep -u "$user" -x kestrova | tr '\n' ' ')($second)"; fi
+
+# A crash: a new program within seconds, the signal in the log.
+kill -SEGV "$prog"
+old=$prog
+if await_program "$old" 30; then echo "ok   after SIGSEGV a new program ($old, then $prog)"; else failed "no program after SIGSEGV"; fi
+grep -q "killed by signal 11 (SIGSEGV)" "$work/session.log" && echo "ok   logged: $(grep -m1 'signal 11' "$work/session.log")" ||
+  failed "the crash is not in the log"
+
+# A faulty setting is named; a missing disc is waited for.
+printf '# test\ndisc=/media/cdrom\n' >/etc/kestrova/kiosk.conf
+kill -TERM "$prog"; old=$prog
+for _ in $(seq 100); do grep -q "kiosk.conf:2: unknown key" "$work/session.log" && break; sleep 0.2; done
+grep -q "kiosk.conf:2: unknown key \"disc\"" "$work/session.log" && echo "ok   logged: $(grep -m1 'unknown key' "$work/session.log")" ||
+  failed "the faulty setting is not in the log"
+grep -q "exit status 0\|signal 15" "$work/session.log" && echo "ok   logged: $(grep -m1 -e 'exit status 0' -e 'signal 15' "$work/session.log")" ||
+  failed "the end by SIGTERM is not in the log"
+later="$priv/later"
+printf 'Disc = "%s"  # copied in later\n' "$later" >/etc/kestrova/kiosk.conf
+for _ in $(seq 100); do pgrep -u "$user" -f "kestrova-kiosk-notice --wait $later" >/dev/null && break; sleep 0.2; done
+# (shots/notice.png is for a look only: cage's headless output shows a client buffer the size of
+# the whole output, as the notice's is, black.)
+sleep 2; grab notice
+if pgrep -u "$user" -f "kestrova-kiosk-notice --wait $later" >/dev/null && [ -z "$(program)" ]; then
+  echo "ok   no disc: the notice waits for $later (shots/notice.png)"; else failed "no notice for the missing disc"; fi
+cp -a /usr/share/kestrova/disc "$later"
+if await_program "" 30 && [ "$(readlink "/proc/$prog/cwd")" = "$later" ]; then
+  echo "ok   the disc copied in: the program starts on it"; else failed "no program on the disc copied in"; fi
+
+# The guard: the third end within the window pauses the session, with a notice.
+kill -KILL "$prog"; old=$prog
+for _ in $(seq 100); do grep -q "ended 3 times" "$work/session.log" && break; sleep 0.2; done
+sleep 1; grab guard
+if grep -q "ended 3 times within 300 s: waiting 8 s" "$work/session.log" && [ -z "$(program)" ]; then
+  echo "ok   logged: $(grep -m1 "ended 3 times" "$work/session.log")"; else failed "the guard did not hold the program back"; fi
+if await_program "$old" 30; then echo "ok   after the pause a new program"; else failed "no program after the pause"; fi
+echo "     the session's log:"; grep "kestrova-kiosk:" "$work/session.log" | sed 's/^/       /'
+kill -- -"$session" 2>/dev/null
+for _ in $(seq 60); do kill -0 $session 2>/dev/null || break; sleep 0.5; done
+kill -0 $session 2>/dev/null && failed "the session outlived SIGTERM" || session=""
 left=$(cd "$priv/home" && find . -mindepth 1 | head -20)
 [ -z "$left" ] && echo "ok   nothing written in the home folder" ||
   { echo "FAIL written in the home folder:"; echo "$left"; fails=$((fails + 1)); }

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The Debian package on this machine, as readers and kiosk operators meet it:
-#   package.sh BUILD WORKDIR
-# builds the package from the build tree, checks it with lintian, installs it with
-# `apt-get install ./kestrova_*.deb`, validates its desktop entries and metainfo, starts the menu
-# entry, the folder entry (on a copy of the sample disc and on an empty folder) and the kiosk
-# session, then purges it and checks that nothing of it is left. The machine is left as it was
+# The Debian packages on this machine, as readers and kiosk operators meet them:
+#   package.sh BUILD WORKDIR TREEMAGIC
+# builds the packages (kestrova, and kestrova-kiosk for the kiosk session) from the build tree,
+# checks them with lintian, installs the reader's with `apt-get install ./kestrova_*.deb` (the
+# default application for folders stays the file manager's; a disc folder's content type is
+# Kestrova's, read by TREEMAGIC), validates its desktop entries and metainfo, then the kiosk's,
+# starts the menu entry, the folder entry (on a copy of the sample disc and on an empty folder) and
+# the kiosk session, then purges both and checks that nothing of them is left. The machine is left as it was
 # however the test ends (trap). Exit 77 (skipped, with the reason) where the packaging tools or the
 # rights to install are missing, or where a kestrova package is installed already.
 set -u
-build=$(realpath "$1") work=$(realpath -m "$2")
+build=$(realpath "$1") work=$(realpath -m "$2") treemagic=$3
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
 fails=0
@@ -16,7 +18,7 @@ fail() { echo "FAIL $*"; fails=$((fails + 1)); }
 
 missing=()
 for t in cpack dpkg-deb dpkg-shlibdeps apt-get lintian desktop-file-validate appstreamcli cage grim Xvfb \
-         xdotool import useradd userdel runuser setsid flock; do
+         xdotool import useradd userdel runuser setsid flock gio thunar pcmanfm; do
   command -v "$t" >/dev/null || missing+=("$t")
 done
 [ ${#missing[@]} -eq 0 ] || skip "the packaging test needs ${missing[*]} (scripts/install-deps.sh installs them)"
@@ -29,7 +31,7 @@ flock -w 600 9 || skip "another package test kept the machine's lock for 10 minu
 mark=/tmp/kestrova-package-test.installed
 if [ -f "$mark" ] && dpkg-query -W -f='${Status}' kestrova 2>/dev/null | grep -q "installed"; then
   echo "     a killed run left its package installed: purging it first"
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y kestrova >/dev/null 2>&1
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y kestrova kestrova-kiosk >/dev/null 2>&1
 fi
 rm -f "$mark"
 if dpkg-query -W -f='${Status}' kestrova 2>/dev/null | grep -q "installed"; then
@@ -45,11 +47,14 @@ cleanup() {
   trap - EXIT INT TERM
   if [ -n "$made_user" ]; then userdel "$user" >/dev/null 2>&1; made_user=""; fi
   if [ -n "$installed" ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y kestrova >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y kestrova kestrova-kiosk >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
     installed=""; rm -f "$mark"
-    if dpkg -L kestrova >/dev/null 2>&1; then fail "dpkg still lists kestrova after the purge"; fi
+    for p in kestrova kestrova-kiosk; do
+      if dpkg -L $p >/dev/null 2>&1; then fail "dpkg still lists $p after the purge"; fi
+    done
     left=$(while read -r f; do [ -e "$f" ] && [ ! -d "$f" ] && echo "$f"; done <"$work/files.txt"
-           find /usr/share/kestrova /usr/libexec/kestrova /etc/kestrova /usr/share/doc/kestrova 2>/dev/null)
+           find /usr/share/kestrova /usr/libexec/kestrova /etc/kestrova /usr/share/doc/kestrova \
+             /usr/share/doc/kestrova-kiosk 2>/dev/null)
     if [ -z "$left" ]; then echo "ok   purged: none of its $(wc -l <"$work/files.txt") paths is left"; else
       fail "left after the purge:"; echo "$left" | head -20; fi
   fi
@@ -61,27 +66,74 @@ trap 'cleanup' EXIT
 (cd "$work/deb" && cpack --config "$build/CPackConfig.cmake" -B "$work/deb") >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack"; exit 1; }
 deb=$(ls "$work/deb"/kestrova_*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { cat "$work/cpack.log"; fail "no kestrova_*.deb"; exit 1; }
-echo "ok   built $(basename "$deb") ($(du -k "$deb" | cut -f1) kB)"
-dpkg-deb -f "$deb" Depends Recommends | sed 's/^/     /'
+kdeb=$(ls "$work/deb"/kestrova-kiosk_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] && [ -n "$kdeb" ] || { cat "$work/cpack.log"; fail "no kestrova_*.deb and kestrova-kiosk_*.deb"; exit 1; }
+for d in "$deb" "$kdeb"; do
+  echo "ok   built $(basename "$d") ($(du -k "$d" | cut -f1) kB)"
+  dpkg-deb -f "$d" Depends Recommends | sed 's/^/     /'
+done
+# What reading needs is the reader's; the kiosk's compositor is the kiosk package's alone.
+if dpkg-deb -f "$deb" Depends Recommends Suggests | grep -qE '\b(cage|xwayland|qt6-wayland)\b'; then
+  fail "the reader's package asks for the kiosk's compositor"; else echo "ok   the reader's package asks for no compositor"; fi
+dpkg-deb -c "$kdeb" | grep -q ' ./usr/share/wayland-sessions/kestrova-kiosk.desktop$' &&
+  ! dpkg-deb -c "$deb" | grep -qE 'wayland-sessions|kiosk' && echo "ok   the kiosk session is in kestrova-kiosk alone" ||
+  fail "the kiosk session's files are not all in kestrova-kiosk"
 
 # lintian: every tag it reports is a failure; the package's overrides explain the ones it keeps.
-lintian --pedantic --info --show-overrides "$deb" >"$work/lintian.log" 2>&1
+lintian --pedantic --info --show-overrides "$deb" "$kdeb" >"$work/lintian.log" 2>&1
 echo "     lintian:"; grep -E '^[EWIPO]:' "$work/lintian.log" | sed -E 's/\[usr\/share\/kestrova\/disc\/[^]]*\]/[the sample disc]/' |
   sort | uniq -c | sed 's/^/     /'
 if grep -qE '^[EWIP]:' "$work/lintian.log"; then fail "lintian reports tags (lintian.log)"; else echo "ok   lintian clean"; fi
 
 # Only the package itself may be installed: what it needs is on the machine already
 # (scripts/install-deps.sh), so a purge leaves the machine as it was.
-(cd "$(dirname "$deb")" && apt-get install -s "./$(basename "$deb")") >"$work/simulate.log" 2>&1
-others=$(sed -n 's/^Inst \([^ ]*\).*/\1/p' "$work/simulate.log" | grep -vx kestrova | tr '\n' ' ')
+(cd "$(dirname "$deb")" && apt-get install -s "./$(basename "$deb")" "./$(basename "$kdeb")") >"$work/simulate.log" 2>&1
+others=$(sed -n 's/^Inst \([^ ]*\).*/\1/p' "$work/simulate.log" | grep -vxE 'kestrova|kestrova-kiosk' | tr '\n' ' ')
 [ -z "$others" ] || skip "installing the package would also install: $others(scripts/install-deps.sh installs them)"
+# Folders: the file managers' default before the reader's package, as gio reads it without any
+# user's choice (a home of its own, no mimeapps.list).
+mkdir -p "$work/gio-home"
+giomime() { env -i PATH=/usr/bin:/bin HOME="$work/gio-home" XDG_CONFIG_HOME="$work/gio-home/.config" \
+  XDG_DATA_HOME="$work/gio-home/.local/share" gio mime "$@" 2>&1; }
+folders_before=$(giomime inode/directory | head -n 1)
+echo "     before: $folders_before"
 # From here the cleanup purges, even after an install that failed half-way.
 : >"$mark"; : >"$work/files.txt"; installed=yes
 (cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y "./$(basename "$deb")") \
   >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt-get install"; exit 1; }
 dpkg -L kestrova | sort >"$work/files.txt"
 echo "ok   apt-get install ./$(basename "$deb"): $(wc -l <"$work/files.txt") paths"
+folders_after=$(giomime inode/directory | head -n 1)
+if [ "$folders_after" = "$folders_before" ] && [[ "$folders_after" != *kestrova* ]]; then
+  echo "ok   folders still open in the file manager: $folders_after"; else
+  fail "folders: '$folders_before' before the install, '$folders_after' after"; fi
+giomime inode/directory | grep -q kestrova && fail "kestrova-open is registered for every folder" ||
+  echo "ok   kestrova-open is not registered for inode/directory"
+giomime x-content/x-kestrova-disc | head -n 1 | grep -q 'kestrova-open.desktop' &&
+  echo "ok   a Kestrova disc opens with kestrova-open.desktop" || { fail "x-content/x-kestrova-disc"; giomime x-content/x-kestrova-disc; }
+# The disc's type by its tree: a folder with db.mdb (any case) is one, an empty folder is not.
+mkdir -p "$work/tree/disc" "$work/tree/upper" "$work/tree/empty"
+: >"$work/tree/disc/db.mdb"; : >"$work/tree/upper/DB.MDB"
+for t in disc:yes upper:yes empty:no; do
+  types=$(XDG_DATA_DIRS=/usr/share "$treemagic" "$work/tree/${t%%:*}" 2>&1)
+  case "${t#*:}:$types" in
+    yes:*x-content/x-kestrova-disc*|no:) echo "ok   tree magic, ${t%%:*} folder: ${types:-no type}" ;;
+    no:*x-content/x-kestrova-disc*) fail "tree magic: the ${t%%:*} folder reads as $types" ;;
+    no:*) echo "ok   tree magic, ${t%%:*} folder: $types" ;;
+    *) fail "tree magic: the ${t%%:*} folder reads as '${types}'" ;;
+  esac
+done
+# Without a display: one line and exit status 1, from every program a desktop starts.
+for p in kestrova kestrova-open; do
+  err=$(cd / && env -i PATH=/usr/bin:/bin HOME="$work/gio-home" /usr/bin/$p /usr/share/kestrova/disc 2>&1 >/dev/null); rc=$?
+  if [ $rc -eq 1 ] && [ "$err" = "Kestrova needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set" ]; then
+    echo "ok   $p without a display: exit 1, '$err'"; else fail "$p without a display: exit $rc, '$err'"; fi
+done
+(cd "$(dirname "$kdeb")" && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y "./$(basename "$kdeb")") \
+  >"$work/install-kiosk.log" 2>&1 || { cat "$work/install-kiosk.log"; fail "apt-get install kestrova-kiosk"; exit 1; }
+dpkg -L kestrova-kiosk | sort >>"$work/files.txt"
+echo "ok   apt-get install ./$(basename "$kdeb"): $(dpkg -L kestrova-kiosk | wc -l) paths"
+[ -f /usr/share/doc/kestrova/README.md ] && echo "ok   /usr/share/doc/kestrova/README.md" || fail "no README in /usr/share/doc/kestrova"
 
 app=/usr/share/applications/kestrova.desktop opener=/usr/share/applications/kestrova-open.desktop
 session=/usr/share/wayland-sessions/kestrova-kiosk.desktop
@@ -102,7 +154,7 @@ grep -qx 'Icon=kestrova' "$app" && echo "ok   the icon in the hicolor theme at e
   fail "the menu entry names no icon"
 grep -q '^Disc=/usr/share/kestrova/disc$' /etc/kestrova/kiosk.conf && echo "ok   the kiosk's setting: the sample disc" ||
   fail "/etc/kestrova/kiosk.conf"
-dpkg-query -W -f='${Conffiles}\n' kestrova | grep -q /etc/kestrova/kiosk.conf && echo "ok   kiosk.conf is a conffile" ||
+dpkg-query -W -f='${Conffiles}\n' kestrova-kiosk | grep -q /etc/kestrova/kiosk.conf && echo "ok   kiosk.conf is a conffile" ||
   fail "kiosk.conf is not a conffile"
 
 # The user the kiosk session runs as: cage refuses root.

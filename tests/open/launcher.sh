@@ -13,8 +13,9 @@ echo "started in $(pwd -P) PWD=$PWD args=$#" >"$STARTED"
 STUB
 chmod +x "$work/bin/kestrova"
 : >"$work/disc/db.mdb"; : >"$work/upper/DB.MDB"; : >"$work/file"; : >"$work/other/db.mdb.bak"
+# No display, on a platform that needs none: the launcher's own checks, no message box.
 unset DISPLAY WAYLAND_DISPLAY
-export STARTED="$work/started"
+export QT_QPA_PLATFORM=offscreen STARTED="$work/started"
 fails=0
 # CASE: what the launcher is given | the exit status | the folder it starts the program in, or what stderr says
 while IFS='|' read -r what status expect; do
@@ -39,5 +40,11 @@ done <<CASES
 --bogus|2|kestrova-open: unknown option '--bogus'
 -- "$work/disc"|0|started in $work/disc
 CASES
+# Without a display on a platform that needs one: one line, exit status 1, nothing started.
+rm -f "$STARTED"
+err=$(QT_QPA_PLATFORM= "$work/bin/kestrova-open" "$work/disc" 2>&1 >/dev/null); rc=$?
+if [ $rc -eq 1 ] && [ "$err" = "Kestrova needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set" ] &&
+   [ ! -f "$STARTED" ]; then echo "ok   no display: $err"; else
+  echo "FAIL no display: exit $rc, '$err'"; fails=$((fails + 1)); fi
 echo "$fails failure(s)"
 [ $fails -eq 0 ]

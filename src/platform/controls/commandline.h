@@ -3,6 +3,7 @@
 // standard output) and --version. Header-only and free of Qt, so that the launcher and the program
 // answer without a display. KESTROVA_VERSION comes from the build.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifndef KESTROVA_VERSION
@@ -49,6 +50,22 @@ inline int WrongCall(const char* program, const char* what, const char* arg = nu
     else
         std::fprintf(stderr, "%s: %s (see %s --help)\n", program, what, program);
     return 2;
+}
+
+// Without a display the toolkit would abort; a program that needs one says what is missing instead,
+// before it makes anything: true (and the line on standard error) when the platform would be X or
+// Wayland and neither DISPLAY nor WAYLAND_DISPLAY is set.
+inline bool RefuseWithoutDisplay() {
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool windowed = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0 ||
+                          std::strncmp(platform, "wayland", 7) == 0;
+    if (!windowed || set("DISPLAY") || set("WAYLAND_DISPLAY")) return false;
+    std::fputs("Kestrova needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set\n", stderr);
+    return true;
 }
 
 } // namespace commandline

@@ -122,6 +122,9 @@ void PrepareWebEngine() {
     PreparePageIsolation();
     // No shader cache in the home folder: the program writes nothing.
     if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE")) qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    // The engine's report of its context on every start only when asked for (QT_LOGGING_RULES).
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
 }
 
 TWebLayer* WebLayer() {
