@@ -7,6 +7,9 @@
 
 int main(int argc, char** argv) {
     PrepareFontConfiguration();
+    // The pages' content goes to assistive tools too (the engine reads this once, as it starts).
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     PrepareWebEngine();
     TApplication app(argc, argv);
     return RunKestrova();
