@@ -6,7 +6,10 @@
 #include "platform/web/webbrowser.h"
 #include "ui_frmmain.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 const QString IntroScreenName = QStringLiteral("片头");
 const QString PrefaceScreenName = QStringLiteral("序言");
@@ -43,6 +46,19 @@ void DescribePages(TWebBrowser* browser, QWidget* pane) {
                                  Describe(view, title, text);
                                  if (view) Describe(view->focusProxy(), title, text);
                              });
+    });
+    // The engine's document says its title alone as it takes the focus; the keyboard coming into the
+    // page then puts the browser, named and described by the page, in front of assistive tools, so a
+    // screen reader reads the page's text there.
+    QObject::connect(qApp, &QApplication::focusChanged, browser, [guard](QWidget* old, QWidget* now) {
+        if (!guard || !now || !guard->isAncestorOf(now) || (old && guard->isAncestorOf(old)) ||
+            !assist::FocusVisible())
+            return;
+        QTimer::singleShot(400, guard, [guard] {
+            if (!guard || !guard->hasFocus() || guard->accessibleDescription().isEmpty()) return;
+            QAccessibleEvent focus(guard.data(), QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        });
     });
 }
 
