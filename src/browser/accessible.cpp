@@ -66,7 +66,7 @@ void TfrmMain::MakeAccessible() {
     assist::Install();
     setAccessibleName(BrowserScreenName);
     ui->TreeView1->setAccessibleName(CatalogueTreeName);
-    assist::ClickOnKeys(ui->TreeView1);
+    assist::ClickOnKeys(ui->TreeView1, QColor(0x00, 0x3C, 0x74));
     ui->chkZoom->setAccessibleName(QStringLiteral("缩放"));
     ui->lblContext->setAccessibleName(QString());
     // The search boxes are named by the labels beside them.

@@ -45,7 +45,7 @@ void Tfrmhtml::MakeAccessible() {
     assist::Install();
     setAccessibleName(ViewerScreenName);
     ui->TreeView1->setAccessibleName(CatalogueTreeName);
-    assist::ClickOnKeys(ui->TreeView1);
+    assist::ClickOnKeys(ui->TreeView1, QColor(0x00, 0x3C, 0x74));
     DescribePages(ui->WebBrowser1, ui->Panelweb);
     assist::MarkFocusWithin(ui->Panelweb, QColor(0x00, 0x3C, 0x74));
     // The strip of a tree widens when the keyboard brings the focus to it, as under the mouse, and

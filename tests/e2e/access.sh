@@ -45,6 +45,8 @@ all_named "browser window"
 shot tree0
 tab_to "(tree|table cell)" "[^	]+"
 shot tree-focus
+# The current row's frame (the first row, at the top of the tree) against the tree's white.
+mark "the tree's current row" tree-focus 200 97 200 100
 key Right Down Right Down
 bus "the tree's rows say their level" focus '^table cell	[^	]+	药名，第 3 级'
 drug=$(probe focus | cut -f2)
@@ -80,6 +82,9 @@ key space
 await "Space on 鉴别要点: the viewer's page" viewer 780 560 10 10 246 238 220 10 30
 bus "the viewer is named after its purpose" showing '^dialog	文档浏览	'
 all_named viewer
+if probe showing | grep -Eq '^push button	(首幅|下幅|尾幅)	'; then
+  echo "FAIL bus: the browser window's controls under the viewer are showing"; fails=$((fails + 1))
+else echo "ok   bus: nothing under the viewer is showing"; fi
 shot strip0
 tab_to "(tree|table cell)" "[^	]+"
 sleep 0.5; shot strip1

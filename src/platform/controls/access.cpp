@@ -8,7 +8,9 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -59,9 +61,27 @@ public:
     }
 };
 
+// A form: while another lies over it, not showing, and without children to assistive tools.
+const char* const CoveredProperty = "kestrovaCovered";
+class TFormAccessible : public QAccessibleWidget {
+public:
+    explicit TFormAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Dialog) {}
+    bool Covered() const { return widget()->property(CoveredProperty).toBool(); }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (Covered()) s.invisible = true;
+        return s;
+    }
+    int childCount() const override { return Covered() ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        return Covered() ? nullptr : QAccessibleWidget::child(index);
+    }
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     auto* w = qobject_cast<QWidget*>(object);
     if (!w) return nullptr;
+    if (className == QLatin1String("TForm")) return new TFormAccessible(w);
     if (className == QLatin1String("TXP_CheckBox")) return new TCheckBoxAccessible(w);
     if (className == QLatin1String("TLabel")) return new TLabelAccessible(w);
     if (className == QLatin1String("TPicShow")) return new QAccessibleWidget(w, QAccessible::Graphic);
@@ -113,6 +133,29 @@ public:
         if (!e->isAutoRepeat()) Q_EMIT tree->OnClick();
         return true;
     }
+};
+
+// The current row of a tree: the style's faint focus frame gives way to a frame in a colour of ours,
+// drawn only on keyboard use.
+class TFocusRowDelegate : public QStyledItemDelegate {
+public:
+    TFocusRowDelegate(const QColor& colour, QObject* parent) : QStyledItemDelegate(parent), FColour(colour) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (!(option.state & QStyle::State_HasFocus) || !assist::FocusVisible()) return;
+        painter->save();
+        painter->setPen(QPen(FColour, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
+
+private:
+    QColor FColour;
 };
 
 // Four strips along the inside edge of a pane: the pane's own drawing (a web page) stays as it is.
@@ -172,8 +215,20 @@ void Announce(QWidget* source, const QString& text) {
     source->setAccessibleName(text);
 }
 
-void ClickOnKeys(TTreeView* tree) {
+void SetCovered(QWidget* form, bool covered) {
+    if (form->property(CoveredProperty).toBool() == covered) return;
+    form->setProperty(CoveredProperty, covered);
+    QAccessible::State changed;
+    changed.invisible = true;
+    QAccessibleStateChangeEvent state(form, changed);
+    QAccessible::updateAccessibility(&state);
+    QAccessibleEvent reorder(form, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
+}
+
+void ClickOnKeys(TTreeView* tree, const QColor& colour) {
     tree->installEventFilter(new TTreeKeys(tree));
+    tree->setItemDelegate(new TFocusRowDelegate(colour, tree));
 }
 
 void MarkFocusWithin(QWidget* pane, const QColor& colour) {

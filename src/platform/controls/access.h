@@ -16,8 +16,12 @@ void Install();
 bool FocusVisible();
 // `source` now says `text` (a caption line): its name changes, which assistive tools announce.
 void Announce(QWidget* source, const QString& text);
-// Enter and Space on a leaf of `tree` raise its OnClick, as a click on the leaf does.
-void ClickOnKeys(TTreeView* tree);
+// Enter and Space on a leaf of `tree` raise its OnClick, as a click on the leaf does; the current
+// row's focus mark a frame in `colour`, on keyboard use only.
+void ClickOnKeys(TTreeView* tree, const QColor& colour);
+// `form` is covered by another (a viewer over it) or uncovered again: while covered it is not showing to
+// assistive tools and shows them none of its controls.
+void SetCovered(QWidget* form, bool covered);
 // A frame in `colour` along the inside edge of `pane` while the keyboard focus is within it and
 // focus marks are shown.
 void MarkFocusWithin(QWidget* pane, const QColor& colour);
