@@ -10,12 +10,13 @@ source "$here/atspi.sh"
 
 await "the preface on its crimson background" preface 390 580 10 10 212 1 92 20 60
 # Orca keeps its settings and files apart from the program's, in memory where it can. It declines to
-# start beside a process named orca of the same user; started through the interpreter it is not
-# one, so runs side by side do not see each other.
+# start beside another Orca of the same user, whatever its session: a run waits for one to end (two
+# minutes at most), and skips when another still runs.
 mkdir -p "$work/orca/run"; chmod 700 "$work/orca/run"
+for _ in $(seq 240); do pgrep -u "$(id -u)" -x orca >/dev/null || break; sleep 0.5; done
 HOME="$work/orca" XDG_RUNTIME_DIR="$work/orca/run" XDG_CONFIG_HOME="$work/orca/config" XDG_DATA_HOME="$work/orca/data" \
   XDG_CACHE_HOME="$work/orca/cache" GSETTINGS_BACKEND=memory \
-  /usr/bin/python3 "$(command -v orca)" --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
+  orca --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
 orca=$!
 trap 'kill $xvfb ${pulse:-} ${desktop:-} $listener $orca 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
 # What Orca said, one utterance a line (an utterance may run over several lines of the log).
@@ -37,7 +38,7 @@ said() {
 }
 said_from=0
 for _ in $(seq 40); do grep -q 'SPEECH OUTPUT' "$work/orca.log" 2>/dev/null && break; sleep 0.5; done
-if grep -q 'Another screen reader' "$work/orca.out"; then echo "skip: a screen reader of this user runs already"; exit 77; fi
+if grep -q 'Another screen reader' "$work/orca.out"; then echo "skip: another Orca of this user runs"; exit 77; fi
 said "it is on" "Screen reader on"
 
 mark_speech
