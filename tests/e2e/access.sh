@@ -76,6 +76,11 @@ bus "the text pane is named after the page and holds its text" showing '^frame	[
 page_title=$(probe showing | awk -F'\t' '$1 == "frame" && length($3) > 40 { print $2; exit }')
 echo "     the text pane: $page_title"
 
+# Back into the page: the pane's frame marks the focus there.
+for i in $(seq 10); do probe focus | grep -q '^document web' && break; key shift+Tab; done
+sleep 0.5; shot pane-focus
+mark "the text pane" pane-focus 500 113 500 118
+tab_to "push button" 文字注释
 key Tab
 bus "鉴别要点 next in the tab order" focus '^push button	鉴别要点	'
 key space
