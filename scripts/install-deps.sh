@@ -14,6 +14,7 @@ PACKAGES=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 icoutils
   libgtest-dev libbenchmark-dev sqlite3 libsqlite3-dev libx11-dev libxext-dev libxtst-dev libxrandr-dev
   pulseaudio pulseaudio-utils dbus dbus-x11
+  at-spi2-core python3-pyatspi orca speech-dispatcher
   unicode-data libbz2-dev
   man-db groff-base
   libzim-dev zim-tools kiwix-tools wrk busybox

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "platform/controls/access.h"
 #include "platform/controls/exception.h"
 #include "platform/controls/fonts.h"
 #include "platform/controls/messagebox.h"
@@ -22,6 +23,7 @@ int& ProgramNameOnly(int argc, char** argv) {
 TApplication::TApplication(int& argc, char** argv) : QApplication(ProgramNameOnly(argc, argv), GArgv) {
     InstallFontSubstitutions();
     setQuitOnLastWindowClosed(false);
+    assist::Install();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

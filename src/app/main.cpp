@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     if (argc > 1) return commandline::WrongCall("kestrova", "takes no arguments, but was given", argv[1]);
     if (commandline::RefuseWithoutDisplay()) return 1;
     PrepareFontConfiguration();
+    // The pages' content goes to assistive tools too (the engine reads this once, as it starts).
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     PrepareWebEngine();
     TApplication app(argc, argv);
     // A second start on the same display brings the running program to the front and ends.

@@ -7,10 +7,18 @@
 #include <QTreeWidgetItemIterator>
 
 namespace {
+// What assistive tools say of a node's level, by its picture's index (the level less one).
+const QString& LevelDescription(int imageIndex) {
+    static const QString levels[] = {QStringLiteral("大类，第 1 级"), QStringLiteral("小类，第 2 级"),
+                                     QStringLiteral("药名，第 3 级")};
+    return levels[imageIndex];
+}
+
 QTreeWidgetItem* NewNode(const QString& text, int imageIndex) {
     auto* node = new QTreeWidgetItem();
     node->setText(0, text);
     node->setIcon(0, TImageList::Instance().NodeIcon(imageIndex));
+    node->setData(0, Qt::AccessibleDescriptionRole, LevelDescription(imageIndex));
     return node;
 }
 

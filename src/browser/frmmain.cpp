@@ -34,6 +34,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
     ui->txtbh->SetImeName(QStringLiteral("中文 (简体) - 五笔加加"));
     ui->txtbh->SetImeMode(TImeMode::imClose);
     ui->txtym->SetImeName(QStringLiteral("中文 (简体) - 智能 ABC"));
+    MakeAccessible();
 }
 
 TfrmMain::~TfrmMain() {

@@ -130,6 +130,10 @@ private:
     void BuildInputMethodMenu();
     // Reads the text pages' background colour from Color.ini.
     void ReadHtmlBackgroundColor();
+    // Names, roles and keys for assistive tools and the keyboard (accessible.cpp).
+    void MakeAccessible();
+    // The drug just shown, told to assistive tools.
+    void AnnounceShownDrug(const QString& drug);
 
     Ui::TfrmMain* ui;
     TDocumentViewer* FViewer = nullptr;

@@ -120,6 +120,7 @@ void TfrmMain::ShowCurrentRecord() {
     RefreshTextPage();
     ui->lblContext->setText(q->Fields(CatDl) + QStringLiteral("--") + q->Fields(CatXl) +
                             QStringLiteral("--") + ym);
+    AnnounceShownDrug(ym);
     if (ui->chkZoom->Checked()) {
         FitPicture();
         pane->Update();

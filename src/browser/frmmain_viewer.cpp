@@ -1,6 +1,7 @@
 // The document viewer, from the browser window's side: opening it, and what it asks of this window.
 #include "browser/catalogue.h"
 #include "browser/frmmain.h"
+#include "platform/controls/access.h"
 #include "ui_frmmain.h"
 
 void TfrmMain::SetViewer(TDocumentViewer* viewer) {
@@ -12,6 +13,12 @@ void TfrmMain::OpenDocumentViewer() {
     ui->panelweb->hide();
     if (!FViewer) return;
     if (QTreeWidgetItem* node = SelectedNode(ui->TreeView1)) FViewer->MirrorTreeSelection(node->text(0));
+    // Covered to assistive tools while the viewer is up, however it ends.
+    struct TCover {
+        QWidget* Form;
+        ~TCover() { assist::SetCovered(Form, false); }
+    } cover{this};
+    assist::SetCovered(this, true);
     FViewer->ShowViewer();
     // Back to this window, as a modal window's closing gives the window under it the keyboard again;
     // the focus the caller then sets is where keys go.

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/centring.h"
+#include "browser/accessible.h"
 #include "data/pictures.h"
 #include "media/mci.h"
 #include "platform/controls/fonts.h"
@@ -10,6 +11,7 @@
 #include "screens/creditlabel.h"
 #include "ui_frmend.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 
 TfrmEnd* frmEnd = nullptr;
@@ -23,6 +25,7 @@ TfrmEnd::TfrmEnd(QWidget* parent)
     : TForm(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)), ui(new Ui::TfrmEnd) {
     ui->setupUi(this);
     SetAlignClient(true);
+    setAccessibleName(CreditsScreenName);
     // Character heights in pixels, which a .ui file cannot hold: the role lines 21, the rest 24.
     const QList<TCreditLabel*> labels = CreditLabels();
     for (qsizetype i = 0; i < labels.size(); ++i) {
@@ -55,6 +58,12 @@ void TfrmEnd::FormCreate() {
     // Children of the picture from now on: drawn over it in its coordinates, moving with it.
     for (TCreditLabel* label : CreditLabels())
         label->setParent(ui->PicShow1);
+    // The credit lines, readable on the picture whether they have scrolled in or not.
+    QStringList lines;
+    for (TCreditLabel* label : CreditLabels())
+        lines << label->text();
+    ui->PicShow1->setAccessibleName(CreditsScreenName);
+    ui->PicShow1->setAccessibleDescription(lines.join(QLatin1Char('\n')));
 }
 
 void TfrmEnd::FormResize() {
@@ -73,6 +82,21 @@ void TfrmEnd::FormShow() {
     }
     GScrollCount = 600;
     Timer2->start();
+    // Where keys go, and what a screen reader reads first.
+    ui->PicShow1->setFocus();
+}
+
+// Enter, Space and Escape end the program as a click on the picture does; the click's handler takes
+// the picture away, so it runs after this key's event.
+void TfrmEnd::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            QMetaObject::invokeMethod(this, &TfrmEnd::PicShow1Click, Qt::QueuedConnection);
+        return;
+    }
+    TForm::keyPressEvent(event);
 }
 
 void TfrmEnd::Timer2Timer() {

@@ -33,6 +33,7 @@ protected:
     void FormResize() override;
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Label1 to Label14, in the order they are put on the picture and taken off it again.

@@ -1,6 +1,7 @@
 #include "screens/frmfirst.h"
 
 #include "app/centring.h"
+#include "browser/accessible.h"
 #include "data/pictures.h"
 #include "media/mci.h"
 #include "platform/picshow/picshow.h"
@@ -15,6 +16,7 @@ const QString IntroAlias = QStringLiteral("kfirst");
 TfrmFirst::TfrmFirst(QWidget* parent) : TForm(parent), Timer1(new QTimer(this)), ui(new Ui::TfrmFirst) {
     ui->setupUi(this);
     SetAlignClient(true);
+    setAccessibleName(IntroScreenName);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmFirst::Timer1Timer);

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/centring.h"
+#include "browser/accessible.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
 #include "media/mci.h"
@@ -13,6 +14,7 @@
 #include "ui_frmsplash.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
 
@@ -38,6 +40,13 @@ TfrmSplash::TfrmSplash(QWidget* parent) : TForm(parent), Timer2(new QTimer(this)
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &TfrmSplash::Timer2Timer);
+    // The text is what the focused picture column tells a screen reader, whichever text is up.
+    setAccessibleName(PrefaceScreenName);
+    ui->Memo1->setAccessibleName(PrefaceScreenName);
+    ui->PicShow1->setAccessibleName(PrefaceScreenName);
+    connect(ui->Memo1, &QPlainTextEdit::textChanged, this, [this] {
+        if (ui->PicShow1) ui->PicShow1->setAccessibleDescription(ui->Memo1->toPlainText());
+    });
 }
 
 TfrmSplash::~TfrmSplash() {
@@ -186,6 +195,17 @@ void TfrmSplash::SetTextColour() {
     QPalette p = ui->Memo1->palette();
     p.setColor(QPalette::Text, QColor(GTextR, GTextG, GTextB));
     ui->Memo1->setPalette(p);
+}
+
+// Enter, Space and Escape end the preface as a click on the background does.
+void TfrmSplash::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape) {
+        event->accept();
+        if (!event->isAutoRepeat()) Image1Click();
+        return;
+    }
+    TForm::keyPressEvent(event);
 }
 
 void TfrmSplash::Image1Click() {

@@ -34,6 +34,7 @@ protected:
     void FormResize() override;
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void TextMachineTick();

@@ -1,15 +1,18 @@
 #include "viewer/frmhtml.h"
 
+#include "browser/accessible.h"
 #include "browser/catalogue.h"
 #include "browser/frmmain.h"
 #include "browser/textpages.h"
 #include "data/datamod.h"
+#include "platform/controls/access.h"
 #include "platform/graphics/image.h"
 #include "platform/graphics/jpegimage.h"
 #include "platform/jet/ado.h"
 #include "platform/web/webbrowser.h"
 #include "ui_frmhtml.h"
 
+#include <QApplication>
 #include <QFile>
 
 Tfrmhtml* frmhtml = nullptr;
@@ -35,6 +38,27 @@ Tfrmhtml::Tfrmhtml(QWidget* parent) : TForm(parent), ui(new Ui::Tfrmhtml) {
     ui->setupUi(this);
     setFixedSize(801, 598);
     LoadBanner(ui->Image1);
+    MakeAccessible();
+}
+
+void Tfrmhtml::MakeAccessible() {
+    assist::Install();
+    setAccessibleName(ViewerScreenName);
+    ui->TreeView1->setAccessibleName(CatalogueTreeName);
+    assist::ClickOnKeys(ui->TreeView1, QColor(0x00, 0x3C, 0x74));
+    DescribePages(ui->WebBrowser1, ui->Panelweb);
+    assist::MarkFocusWithin(ui->Panelweb, QColor(0x00, 0x3C, 0x74));
+    // The strip of a tree widens when the keyboard brings the focus to it, as under the mouse, and
+    // narrows again when the focus leaves it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == ui->TreeView1 && assist::FocusVisible() && ui->Paneltvw->width() < ExpandedTreeWidth) {
+            FKeyWidened = true;
+            SetTreeWidth(ExpandedTreeWidth);
+        } else if (old == ui->TreeView1 && now != ui->TreeView1 && FKeyWidened) {
+            FKeyWidened = false;
+            SetTreeWidth(CollapsedTreeWidth);
+        }
+    });
 }
 
 Tfrmhtml::~Tfrmhtml() {

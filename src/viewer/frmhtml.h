@@ -59,9 +59,13 @@ protected:
 private:
     // The tree panel at `width`, the page panel taking the rest of the window.
     void SetTreeWidth(int width);
+    // Names and keys for assistive tools and the keyboard.
+    void MakeAccessible();
 
     Ui::Tfrmhtml* ui;
     TfrmMain* FBrowser = nullptr;
+    // The tree strip was widened by the keyboard's focus.
+    bool FKeyWidened = false;
 };
 
 extern Tfrmhtml* frmhtml;

@@ -265,8 +265,9 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(),
                      frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")));
+        // After the tree the side menu, from its first label.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkZoom"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lblProperty"));
         // And back again.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), frmMain->findChild<QTreeWidget*>(QStringLiteral("TreeView1")));

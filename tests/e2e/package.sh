@@ -125,7 +125,8 @@ for t in disc:yes upper:yes empty:no; do
 done
 # Without a display: one line and exit status 1, from every program a desktop starts.
 for p in kestrova kestrova-open; do
-  err=$(cd / && env -i PATH=/usr/bin:/bin HOME="$work/gio-home" /usr/bin/$p /usr/share/kestrova/disc 2>&1 >/dev/null); rc=$?
+  arg=(); [ "$p" = kestrova-open ] && arg=(/usr/share/kestrova/disc)  # kestrova takes no arguments
+  err=$(cd / && env -i PATH=/usr/bin:/bin HOME="$work/gio-home" /usr/bin/$p "${arg[@]}" 2>&1 >/dev/null); rc=$?
   if [ $rc -eq 1 ] && [ "$err" = "Kestrova needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set" ]; then
     echo "ok   $p without a display: exit 1, '$err'"; else fail "$p without a display: exit $rc, '$err'"; fi
 done

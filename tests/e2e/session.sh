@@ -129,7 +129,9 @@ session_start() {
   before=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
   # A desktop session has a session bus; without one libdbus would autolaunch one into HOME.
   # E2E_CWD: where the program is started, when that is not the disc (a launcher given the disc).
-  (cd "${E2E_CWD:-$disc}" && exec env "${client_env[@]}" dbus-run-session -- "$prog" ${E2E_ARGS:-} >"$work/stdout.log" 2>"$work/stderr.log") &
+  # E2E_OWN_BUS=1: the caller runs inside a session bus of its own already (one it reads too).
+  local bus=(dbus-run-session --); [ -n "${E2E_OWN_BUS:-}" ] && bus=()
+  (cd "${E2E_CWD:-$disc}" && exec env "${client_env[@]}" "${bus[@]}" "$prog" ${E2E_ARGS:-} >"$work/stdout.log" 2>"$work/stderr.log") &
   pid=$!
   t0=$(date +%s)
 }

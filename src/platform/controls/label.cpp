@@ -1,6 +1,9 @@
 #include "platform/controls/label.h"
 
+#include "platform/controls/access.h"
+
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
@@ -41,12 +44,33 @@ void TLabel::mouseMoveEvent(QMouseEvent* event) {
     Q_EMIT OnMouseMove();
 }
 
+void TLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (focusPolicy() != Qt::NoFocus && (event->modifiers() & ~Qt::KeypadModifier) == 0 &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        if (!event->isAutoRepeat()) Q_EMIT OnClick();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void TLabel::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void TLabel::focusOutEvent(QFocusEvent* event) {
+    QLabel::focusOutEvent(event);
+    update();
+}
+
 int TLabel::LineHeight() const {
     const int designed = font().pixelSize();
     return designed > 0 ? designed : QFontMetrics(font()).height();
 }
 
-void TLabel::PaintCaption(QPainter& painter) const {
+void TLabel::PaintCaption(QPainter& painter, const QColor& pen) const {
     const QRect box = contentsRect();
     QString caption = text();
     caption.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -78,7 +102,9 @@ void TLabel::PaintCaption(QPainter& painter) const {
         // foot of the characters.
         top = std::ceil((box.height() - height) / 2);
     painter.save();
-    painter.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
+    painter.setPen(pen.isValid() ? pen
+                                 : palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled,
+                                                   foregroundRole()));
     layout.draw(&painter, QPointF(box.left(), box.top() + top));
     painter.restore();
 }
@@ -91,5 +117,11 @@ void TLabel::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    PaintCaption(painter);
+    const bool mark = FFocusColor.isValid() && hasFocus() && assist::FocusVisible();
+    PaintCaption(painter, mark ? FFocusColor : QColor());
+    if (mark) {
+        painter.setPen(QPen(FFocusColor, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }

@@ -19,8 +19,15 @@ public:
     QColor FontColor() const;
     void SetFontColor(const QColor& colour);
 
-    // Draws the caption in the label's coordinates, nothing clipped: what paintEvent shows.
-    void PaintCaption(QPainter& painter) const;
+    // Draws the caption in the label's coordinates, nothing clipped: what paintEvent shows. `pen`, when
+    // valid, stands for the font colour.
+    void PaintCaption(QPainter& painter, const QColor& pen = QColor()) const;
+
+    // The colour of the caption and of a frame around it while the label has the keyboard focus and
+    // focus marks are shown (none: no mark). A label takes the focus only with a focus policy set;
+    // then Enter and Space click it.
+    QColor FocusColor() const { return FFocusColor; }
+    void SetFocusColor(const QColor& colour) { FFocusColor = colour; }
     // The height of one line of the caption.
     int LineHeight() const;
 
@@ -35,7 +42,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool FPressed = false;
+    QColor FFocusColor;
 };

@@ -1,5 +1,7 @@
 #include "platform/controls/xpbutton.h"
 
+#include "platform/controls/access.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -65,11 +67,18 @@ void TXP_Button::paintEvent(QPaintEvent*) {
     p.setBrush(face);
     p.drawRoundedRect(r, 3, 3);
 
-    // Hover and focus rims inside the frame.
-    if ((FHot || hasFocus()) && isEnabled() && !down) {
+    // The hover rim inside the frame; the focus mark, on keyboard use only, a second ring in the
+    // frame's colour just inside it.
+    const bool focusMark = hasFocus() && assist::FocusVisible() && isEnabled();
+    if (FHot && isEnabled() && !down && !focusMark) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(FHot ? QColor(0xF8, 0xB3, 0x30) : QColor(0x7D, 0xA2, 0xCE), 1.5));
+        p.setPen(QPen(QColor(0xF8, 0xB3, 0x30), 1.5));
         p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+    }
+    if (focusMark) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0x00, 0x3C, 0x74), 1));
+        p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 2, 2);
     }
 
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -78,8 +87,8 @@ void TXP_Button::paintEvent(QPaintEvent*) {
     const QRect textRect = rect().translated(down ? 1 : 0, down ? 1 : 0);
     p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 
-    // The dotted focus frame only where it clears the caption; small buttons show the blue rim alone.
-    if (hasFocus() && rect().width() > 8 && rect().height() >= 22) {
+    // The dotted focus frame only where it clears the caption; small buttons show the ring alone.
+    if (focusMark && rect().width() > 8 && rect().height() >= 22) {
         QPen dots(QColor(0, 0, 0), 1, Qt::DotLine);
         p.setPen(dots);
         p.setBrush(Qt::NoBrush);

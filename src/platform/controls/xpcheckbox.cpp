@@ -1,5 +1,8 @@
 #include "platform/controls/xpcheckbox.h"
 
+#include "platform/controls/access.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +20,10 @@ void TXP_CheckBox::SetChecked(bool on) {
     if (on == FChecked) return;
     FChecked = on;
     update();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TXP_CheckBox::SetCaption(const QString& caption) {
@@ -94,12 +101,13 @@ void TXP_CheckBox::paintEvent(QPaintEvent*) {
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(rect().adjusted(BoxSize + 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, FCaption);
     }
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DotLine));
+    // The focus mark, on keyboard use only: the box's frame drawn three pixels wide in the buttons'
+    // frame colour (a small box has no room outside it).
+    if (hasFocus() && assist::FocusVisible()) {
+        p.setPen(QPen(QColor(0x00, 0x3C, 0x74), 1));
         p.setBrush(Qt::NoBrush);
-        if (FCaption.isEmpty())
-            p.drawRect(box.adjusted(-1, -1, 0, 0).intersected(rect().adjusted(0, 0, -1, -1)));
-        else
-            p.drawRect(rect().adjusted(BoxSize + 2, 0, -1, -1));
+        p.drawRect(box.adjusted(1, 1, -2, -2));
+        p.drawRect(box.adjusted(2, 2, -3, -3));
+        if (!FCaption.isEmpty()) p.drawRect(rect().adjusted(BoxSize + 2, 0, -1, -1));
     }
 }
