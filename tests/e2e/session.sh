@@ -126,6 +126,8 @@ session_start() {
     export PULSE_SERVER="unix:$work/pulse/native" PULSE_COOKIE="$work/pulse/pulse/cookie"
   fi
   trap 'kill $xvfb ${pulse:-} ${desktop:-} 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
+  # A script's own set-up of the desktop before the program starts (session_before, when it has one).
+  declare -F session_before >/dev/null && session_before
   before=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
   # A desktop session has a session bus; without one libdbus would autolaunch one into HOME.
   # E2E_CWD: where the program is started, when that is not the disc (a launcher given the disc).

@@ -5,6 +5,8 @@
 # pixel as it was, with the viewer exactly over it, and both must come back when the change is undone.
 # The window manager taking the stage's maximised or full-screen state away (its menu, a key,
 # wmctrl), or sizing it down: within a second the composition is whole and centred again.
+# E2E_MONITORS=1: two monitors side by side instead (RandR, as xrandr --setmonitor makes them),
+# removed and added again, and the primary one changed: the stage is on the primary one.
 #   workarea.sh PROGRAM DISC WORKDIR XDESK
 # E2E_DESKTOP: openbox (the default) or bare, the X server alone (no panels there: nobody keeps a
 # panel's place free without a window manager; only the new resolution), or weston-desktop (the
@@ -13,14 +15,26 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 export E2E_DESKTOP=${E2E_DESKTOP:-openbox}
 [[ $E2E_DESKTOP == weston-* ]] || export E2E_SCREEN=1280x960
+[ "${E2E_MONITORS:-0}" = 1 ] && export E2E_SCREEN=2048x768
 source "$here/session.sh"
 xdesk=$4
+# monitors_on PRIMARY: the two monitors, left or right the primary one, until $mon is ended.
+monitors_on() {
+  "$xdesk" monitors "$1" 600 >"$work/monitors.log" 2>&1 &
+  mon=$!
+  for _ in $(seq 50); do grep -q monitors "$work/monitors.log" && return; sleep 0.1; done
+  echo "FAIL no monitors: $(cat "$work/monitors.log")"; fails=$((fails + 1))
+}
+monitors_off() { kill "$mon"; wait "$mon"; }
+# The program starts with both monitors there.
+[ "${E2E_MONITORS:-0}" = 1 ] && session_before() { monitors_on left; }
 session_start "$1" "$2" "$3"
 
 # area L T W H: the work area is now that; the composition's place (for click and colour) follows.
 area() { al=$1 at=$2 aw=$3 ah=$4 ox=$(($1 + ($3 - 800) / 2)) oy=$(($2 + ($4 - 600) / 2)); }
 # Below weston's panel; its pointer, drawn into the picture, rests right of the composition.
 if [[ $E2E_DESKTOP == weston-* ]]; then area 0 32 1024 736; else area 0 0 1280 960; fi
+[ "${E2E_MONITORS:-0}" = 1 ] && area 0 0 1024 768
 
 # bounds NAME: the one block of what is not black within the work area, as WxH+X+Y.
 bounds() {
@@ -126,12 +140,37 @@ resolution() {
   placed "$1: in the middle of the screen at 1280 x 960 again" "$ref" "$1-1280" "$2" "$3"
 }
 
+# monitors WHAT W H: the monitors removed (one monitor of the whole screen is left) and added again,
+# then the right one made the primary, then the left one again.
+monitors() {
+  monitors_off
+  area 0 0 2048 768
+  placed "$1: the monitors removed: in the middle of the one left" "$ref" "$1-one" "$2" "$3"
+  monitors_on left
+  area 0 0 1024 768
+  placed "$1: the monitors added again: on the primary one" "$ref" "$1-readded" "$2" "$3"
+  monitors_off; monitors_on right
+  area 1024 0 1024 768
+  placed "$1: the right monitor the primary one: the stage follows it" "$ref" "$1-right" "$2" "$3"
+  monitors_off; monitors_on left
+  area 0 0 1024 768
+  placed "$1: the left one the primary again: back on it" "$ref" "$1-left" "$2" "$3"
+}
+
 await "intro shows its sunset" intro 500 150 40 40 224 163 135 40 60
 await "preface on its crimson background" preface 390 580 10 10 212 1 92 20 60
 click 390 580
 await "the browser window" browser 390 580 10 10 12 27 24 16 30
 sleep 2
 reference browser-ref
+if [ "${E2E_MONITORS:-0}" = 1 ]; then
+  monitors browser 800 600
+  click 716 402
+  await "退出: the credits' night sky" credits 100 100 100 100 14 20 45 16 30
+  click 700 550
+  session_finish 30
+  exit
+fi
 case $E2E_DESKTOP in
   weston-*) taken browser 800 600 ;;
   bare) resolution browser 800 600 ;;
