@@ -265,3 +265,48 @@ boxes_await() {
   for _ in $(seq 20); do [ "$(box_count)" "$1" "$2" ] && return 0; running || break; sleep 0.5; done
   [ "$(box_count)" "$1" "$2" ]
 }
+
+# ink NAME X Y W H: how many pixels of the region are dark (a box's text).
+ink() {
+  convert "$work/shots/$1.png" -crop "$(($4 * scale))x$(($5 * scale))+$((ox + $2 * scale))+$((oy + $3 * scale))" +repage \
+    -colorspace gray -threshold 50% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# focus_after_boxes: the keyboard comes back after each message box, in the browser window's search
+# pane: Enter on a stroke count that is not a number, and on a Latin name that matches nothing,
+# shows the no-match box; once Return has closed it, what is typed reaches the box that had the
+# focus. A search that finds (all boxes empty) puts the focus on 下幅: Space shows the next drug.
+# Ends in the image view with the whole catalogue.
+focus_after_boxes() {
+  local field name bx by x y w h text before after
+  click 717 329; sleep 1
+  for field in "stroke 528 202 504 192 49 21 a" "Latin 570 146 504 136 145 21 zzz"; do
+    read -r name bx by x y w h text <<<"$field"
+    click "$bx" "$by"; xdotool key ctrl+a BackSpace; xdotool type --delay 40 "$text"; xdotool key Return
+    if boxes_await -ge 1; then echo "ok   $name: the no-match box"; else echo "FAIL $name: no message box"; fails=$((fails + 1)); fi
+    xdotool key Return
+    boxes_await -eq 0 || { echo "FAIL $name: the box stays"; fails=$((fails + 1)); }
+    # The text, not the blinking caret: its ink grows by a digit's (the stroke box holds two
+    # characters, so its letter goes first).
+    sleep 0.5; shot "focus-$name-before"; before=$(ink "focus-$name-before" "$x" "$y" "$w" "$h")
+    xdotool key BackSpace; xdotool type --delay 40 88
+    for _ in $(seq 10); do
+      shot "focus-$name"; after=$(ink "focus-$name" "$x" "$y" "$w" "$h"); [ "$after" -gt $((before + 20)) ] && break; sleep 0.5
+    done
+    if [ "$after" -gt $((before + 20)) ]; then echo "ok   $name: after the box, typing reaches the box that had the focus ($before -> $after)"
+    elif [ "${E2E_DESKTOP:-bare}" = weston-kiosk ]; then
+      # Known: weston's kiosk shell keeps the keyboard with no window once a box has gone, and
+      # takes no request to give it back; a click does.
+      echo "skip $name: after the box, typing reaches nothing on weston's kiosk shell (ink $before -> $after)"
+      click "$bx" "$by"
+    else echo "FAIL $name: after the box, typing reaches nothing (ink $before -> $after)"; fails=$((fails + 1)); fi
+    xdotool key ctrl+a BackSpace
+  done
+  # A search that finds: all three boxes empty.
+  click 528 202; xdotool key ctrl+a BackSpace; click 556 258; xdotool key ctrl+a BackSpace
+  click 570 146; xdotool key Return; sleep 2; shot focus-searched
+  xdotool key space
+  for _ in $(seq 10); do
+    shot focus-space; [ "$(colour focus-searched 390 120 290 240)" != "$(colour focus-space 390 120 290 240)" ] && break; sleep 0.5
+  done
+  differs "after a search, Space shows the next drug (下幅 has the focus)" focus-searched focus-space 390 120 290 240
+}

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -44,6 +45,33 @@ private:
     bool Asked = false;
 };
 
+// The box has closed: the stage is the active window again, and the control that had the focus has
+// it back (the caller may move it on). Not every window system does it by itself: a kiosk
+// compositor's XWayland window manager, for one, goes on naming the closed box as the active
+// window, and the keys then reach nothing. Asked again once the window system has taken the box
+// away, in case it gave the focus elsewhere meanwhile.
+void GiveFocusBack(const QPointer<QWidget>& focus) {
+    QWidget* stage = Stage();
+    if (!stage || !stage->isVisible()) return;
+    const auto activate = [stage = QPointer<QWidget>(stage), focus] {
+        if (!stage || !stage->isVisible() || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget())
+            return;
+        // Only a control of the stage that is still there and can take it.
+        QWidget* back = focus && focus->isVisible() && focus->isEnabled() && focus->window() == stage
+                            ? focus.data()
+                            : nullptr;
+        // The caller moved the focus on meanwhile: that control keeps it.
+        if (QWidget* now = QApplication::focusWidget(); now && now != back && now->window() == stage)
+            back = now;
+        if (!stage->isActiveWindow()) ActivateStage();
+        if (back && QApplication::focusWidget() != back) back->setFocus(Qt::ActiveWindowFocusReason);
+    };
+    activate();
+    QTimer::singleShot(0, stage, activate);
+    QTimer::singleShot(150, stage, activate);
+}
+
 TMsgResult Show(const TMessageBoxCall& call) {
     if (GHandler) return GHandler(call);
     // A dialog of its own, transient for the stage: the window system keeps it above the stage and
@@ -72,7 +100,10 @@ TMsgResult Show(const TMessageBoxCall& call) {
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     TOwnSize ownSize;
     box.installEventFilter(&ownSize);
-    return box.exec() == QMessageBox::Cancel ? TMsgResult::Cancel : TMsgResult::Ok;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const TMsgResult result = box.exec() == QMessageBox::Cancel ? TMsgResult::Cancel : TMsgResult::Ok;
+    GiveFocusBack(focus);
+    return result;
 }
 } // namespace
 

@@ -232,3 +232,16 @@ void ShowStageFilled(QWidget* window) {
     if (watcher) watcher->Hold(s, Qt::WindowMaximized);
     window->showMaximized();
 }
+
+void ActivateStage() {
+    QWidget* stage = GStage;
+    if (!stage || !stage->isVisible()) return;
+    stage->activateWindow();
+    // A window manager that does not take the request (XWayland's under weston) may still let the
+    // client put the input focus on its own window.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(stage->winId()), XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+}
