@@ -112,8 +112,9 @@ QString ApplicationTitle() {
 }
 
 void SetApplicationTitle(const QString& title) {
+    // Not the application's display name: the window system would append that to every caption
+    // ("联系方式 — Kestrova"). The stage's caption is the title, which the task bar lists.
     GTitle = title;
-    if (qApp) qApp->setApplicationDisplayName(title);
 }
 
 void ShowMessage(const QString& text) {

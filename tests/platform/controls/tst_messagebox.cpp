@@ -34,6 +34,14 @@ class TestMessageBox : public QObject {
     Q_OBJECT
 
 private slots:
+    // A caption is shown as given: no display name for the window system to append to it.
+    void captionsWithoutSuffix() {
+        QCoreApplication::setApplicationName(QStringLiteral("tst_messagebox"));
+        SetApplicationTitle(QStringLiteral("Kestrova"));
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Kestrova"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("tst_messagebox"));
+    }
+
     void keepsItsSizeCentredOnTheStage() {
         QWidget stage;
         stage.setGeometry(100, 50, 800, 600);
