@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -95,6 +96,9 @@ TMsgResult Show(const TMessageBoxCall& call) {
         break;
     }
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    // Plain buttons: no icon of the style's (some desktops' styles give the standard ones icons).
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
+    if (call.Kind == TMsgKind::OkCancel) box.button(QMessageBox::Cancel)->setIcon(QIcon());
     if (call.Kind == TMsgKind::OkCancel) box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     // Full-screen kiosk windows stay on top of everything else; so must their boxes.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
