@@ -271,6 +271,17 @@ ink() {
   convert "$work/shots/$1.png" -crop "$(($4 * scale))x$(($5 * scale))+$((ox + $2 * scale))+$((oy + $3 * scale))" +repage \
     -colorspace gray -threshold 50% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
 }
+# ink_text NAME X Y W H: the ink of the region without the blinking caret: the least of three shots
+# (NAME-1 to NAME-3) over more than half of its period.
+ink_text() {
+  local i v least=
+  for i in 1 2 3; do
+    shot "$1-$i"; v=$(ink "$1-$i" "$2" "$3" "$4" "$5")
+    [ -z "$least" ] || [ "$v" -lt "$least" ] && least=$v
+    [ $i -lt 3 ] && sleep 0.3
+  done
+  echo "$least"
+}
 # focus_after_boxes: the keyboard comes back after each message box, in the browser window's search
 # pane: Enter on a stroke count that is not a number, and on a Latin name that matches nothing,
 # shows the no-match box; once Return has closed it, what is typed reaches the box that had the
@@ -287,12 +298,12 @@ focus_after_boxes() {
     boxes_await -eq 0 || { echo "FAIL $name: the box stays"; fails=$((fails + 1)); }
     # The text, not the blinking caret: its ink grows by a digit's (the stroke box holds two
     # characters, so its letter goes first).
-    sleep 0.5; shot "focus-$name-before"; before=$(ink "focus-$name-before" "$x" "$y" "$w" "$h")
+    sleep 0.5; before=$(ink_text "focus-$name-before" "$x" "$y" "$w" "$h")
     xdotool key BackSpace; xdotool type --delay 40 88
-    for _ in $(seq 10); do
-      shot "focus-$name"; after=$(ink "focus-$name" "$x" "$y" "$w" "$h"); [ "$after" -gt $((before + 20)) ] && break; sleep 0.5
+    for _ in $(seq 5); do
+      after=$(ink_text "focus-$name" "$x" "$y" "$w" "$h"); [ "$after" -gt $((before + 15)) ] && break
     done
-    if [ "$after" -gt $((before + 20)) ]; then echo "ok   $name: after the box, typing reaches the box that had the focus ($before -> $after)"
+    if [ "$after" -gt $((before + 15)) ]; then echo "ok   $name: after the box, typing reaches the box that had the focus ($before -> $after)"
     elif [ "${E2E_DESKTOP:-bare}" = weston-kiosk ]; then
       # Known: weston's kiosk shell keeps the keyboard with no window once a box has gone, and
       # takes no request to give it back; a click does.

@@ -92,7 +92,9 @@ taken() {
     done
     return
   fi
+  local n=0
   for how in remove:maximized_vert,maximized_horz remove:fullscreen size:512x384; do
+    n=$((n + 1))
     win=$(stage_window)
     if [ "${how%%:*}" = size ]; then
       local size=${how#*:}
@@ -101,9 +103,9 @@ taken() {
       DISPLAY=${client_display:-$DISPLAY} "$xdesk" state remove "${how#*:}" "$win" >/dev/null
     fi
     sleep 1
-    placed "$1: ${how/:/ } by the window manager: whole and centred within a second" "$ref" "$1-${how%%:*}" "$2" "$3" 1
+    placed "$1: ${how/:/ } by the window manager: whole and centred within a second" "$ref" "$1-taken$n" "$2" "$3" 1
     sleep 1
-    placed "$1: ${how/:/ }: and it stays so" "$ref" "$1-${how%%:*}-after" "$2" "$3" 1
+    placed "$1: ${how/:/ }: and it stays so" "$ref" "$1-taken$n-after" "$2" "$3" 1
   done
 }
 

@@ -108,7 +108,12 @@ private:
         // A window manager may size a maximised window down on request and keep it maximised
         // (XWayland's): far below the work area it is no longer maximised in any sense. Until the
         // window manager has first answered, the size is the one the stage started with.
-        const bool sized = stage->width() * 4 >= area.width() * 3 && stage->height() * 4 >= area.height() * 3;
+        // Nor is one larger than a work area the window manager published (one whose state went
+        // while the toolkit still counts it maximised).
+        const bool over = (state & Qt::WindowMaximized) && area != s->geometry() &&
+                          (stage->width() > area.width() || stage->height() > area.height());
+        const bool sized =
+            stage->width() * 4 >= area.width() * 3 && stage->height() * 4 >= area.height() * 3 && !over;
         if ((state & (Qt::WindowMaximized | Qt::WindowFullScreen)) && placed && sized) FSettled = true;
         if ((state & (Qt::WindowMaximized | Qt::WindowFullScreen)) && placed && (sized || !FSettled)) {
             if (FState == Qt::WindowFullScreen && area != s->geometry()) {
