@@ -115,6 +115,10 @@ prow "click on a drug to the first changed pixel / bare click-decode-paint" rati
 prow "  click to the first changed pixel, ms" click_to_first_pixel_ms "-"
 prow "transition on the screen: frames shown / 25 (display pace)" ratio_transition_frames ">= 1.0"
 prow "transition on the screen: click to its last frame / 25 x 17 ms" ratio_transition_wall "<= 1.05"
+prow "  its longest frame interval / 17 ms (the browser's first transition)" ratio_transition_gap "<= 1.5"
+prow "intro's first reveal, warm-up running: longest frame interval / 40 ms" ratio_intro_gap "<= 1.5"
+prow "intro's first reveal, warm-up running: first to last frame / 24 x 40 ms" ratio_intro_span "<= 1.03"
+prow "  first to last frame, ms" intro_reveal_span_ms "-"
 echo
 echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; raw results in $out"
 exit $fail

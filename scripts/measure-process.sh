@@ -9,6 +9,8 @@
 #   browsing: the memory before any page (engine warm), a click on a drug to the first changed
 #     pixel and the frames its transition put on the screen, the first text page (文字注释) and the
 #     next drug's page on the warm engine, the memory with a page open, by process;
+#   the intro's first reveal on a start of its own, the engine's warm-up running: its frames'
+#     longest interval and its length;
 #   the bare Qt WebEngine window with the same page, its memory by process.
 #   scripts/measure-process.sh BUILD [TRIALS]    prints "name median min max" lines
 set -u
@@ -132,7 +134,7 @@ for trial in $(seq "$trials"); do
       # picture pane (1.5 s).
       set -- $("$probe" click $ox $oy 800 600 $((ox + 140)) $((oy + 154)) $((ox + 385)) $((oy + 113)) 304 352 1500)
       echo "click_to_first_pixel_ms ${1:-none}"; echo "transition_frames ${2:-none}"
-      echo "transition_last_ms ${4:-none}"
+      echo "transition_last_ms ${4:-none}"; echo "transition_maxgap_ms ${5:-none}"
       sleep 1
       # 文字注释: the page has replaced what was there (its title) and has its colour (beside a heading).
       echo "first_page_ms $("$probe" page $((ox + 508)) $((oy + 336)) 40 10 246 238 220 10 \
@@ -148,6 +150,13 @@ for trial in $(seq "$trials"); do
     fi
   fi
   stop_tree "$run"
+  # The intro's first reveal (its background: 25 steps of 40 ms), the engine's warm-up starting at
+  # its first frame: watched below the title and above the name, where no later picture draws.
+  set -- $(cd "$disc" && "$probe" reveal $ox $((oy + 70)) 800 430 -- "$bin/kestrova")
+  if [ "$1" != none ]; then
+    echo "intro_reveal_frames $1"; echo "intro_reveal_span_ms $2"; echo "intro_reveal_maxgap_ms $3"
+  fi
+  [ $# -gt 0 ] && stop_tree "${!#}"
   # The bare web-engine window with the same page.
   (cd "$disc" && exec "$bin/bare_webengine" "$page") &
   bare=$!
@@ -172,6 +181,10 @@ awk -v interval=17 '
     # after the click.
     if ("transition_frames" in v) print "ratio_transition_frames", v["transition_frames"] / 25
     if ("transition_last_ms" in v) print "ratio_transition_wall", v["transition_last_ms"] / (25 * interval)
+    if ("transition_maxgap_ms" in v) print "ratio_transition_gap", v["transition_maxgap_ms"] / interval
+    # The intro reveal: 40 ms steps, 24 of them from its first frame to its last.
+    if ("intro_reveal_maxgap_ms" in v) print "ratio_intro_gap", v["intro_reveal_maxgap_ms"] / 40
+    if ("intro_reveal_span_ms" in v) print "ratio_intro_span", v["intro_reveal_span_ms"] / (24 * 40)
     delete v; delete n
   }
   function ratio(name, a, b) { if ((a in v) && (b in v) && v[b] > 0) print name, v[a] / v[b] }

@@ -7,11 +7,17 @@
 //   screenprobe click X Y W H CX CY [FX FY FW FH MS]
 //       clicks (XTest) at CX,CY and prints the ms until the region first differs from before; with a
 //       second region, goes on watching it for MS ms from the click and prints after that
-//       "changes first_ms last_ms" as the frames mode does (the transition the click started).
+//       "changes first_ms last_ms maxgap_ms" (the transition the click started: its frames, the
+//       first and last change, the longest time between two).
 //   screenprobe page X Y W H R G B TOL  TX TY TW TH  CX CY
 //       clicks at CX,CY and prints the ms until the region X,Y,W,H shows the colour R G B (mean,
 //       within TOL) while the region TX,TY,TW,TH differs from before the click: a page that has
 //       replaced the last one and has its colour.
+//   screenprobe reveal X Y W H -- PROGRAM ARGS...
+//       starts PROGRAM and watches the region from its first change until it has not changed for
+//       300 ms: prints "changes span_ms maxgap_ms pid", the distinct images it showed, the time from
+//       the first to the last change and the longest time between two changes (a transition's
+//       frames on the screen). The program is left running.
 //   screenprobe frames X Y W H MS
 //       watches the region for MS ms and prints "changes first_ms last_ms": how many distinct images
 //       it showed and when the first and the last change came.
@@ -172,7 +178,7 @@ int main(int argc, char** argv) {
         const uint64_t before = hash(ox, oy, w, h);
         uint64_t last = watch ? hash(fx, fy, fw, fh) : 0;
         const double t0 = now_ms();
-        double clickMs = -1, first = -1, lastAt = -1;
+        double clickMs = -1, first = -1, lastAt = -1, gap = 0;
         int changes = 0;
         click(atoi(argv[6]), atoi(argv[7]));
         while (now_ms() - t0 < 30000) {
@@ -184,6 +190,7 @@ int main(int argc, char** argv) {
                 if (v != last) {
                     last = v;
                     ++changes;
+                    if (lastAt >= 0 && t - lastAt > gap) gap = t - lastAt;
                     lastAt = t;
                     if (first < 0) first = t;
                 }
@@ -198,7 +205,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (watch)
-            printf("%.2f %d %.1f %.1f\n", clickMs, changes, first, lastAt);
+            printf("%.2f %d %.1f %.1f %.1f\n", clickMs, changes, first, lastAt, gap);
         else
             printf("%.2f\n", clickMs);
         return 0;
@@ -227,6 +234,48 @@ int main(int argc, char** argv) {
         }
         printf("none\n");
         return 1;
+    }
+    if (!strcmp(mode, "reveal") && argc > 7 && !strcmp(argv[6], "--")) {
+        setup(x, y, w, h);
+        for (const double t = now_ms(); now_ms() - t < 5000;) {
+            grab();
+            if (!any_lit()) break;
+            pause_a_little();
+        }
+        grab();
+        uint64_t last = hash(0, 0, w, h);
+        const double t0 = now_ms();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp(argv[7], argv + 7);
+            _exit(127);
+        }
+        int changes = 0;
+        double first = -1, lastAt = -1, gap = 0;
+        while (now_ms() - t0 < 30000) {
+            grab();
+            const double t = now_ms();
+            const uint64_t v = hash(0, 0, w, h);
+            if (v != last) {
+                last = v;
+                ++changes;
+                if (first < 0) first = t;
+                if (lastAt >= 0 && t - lastAt > gap) gap = t - lastAt;
+                lastAt = t;
+            } else if (lastAt >= 0 && t - lastAt > 300) {
+                break;
+            }
+            pause_a_little();
+        }
+        if (changes < 2) {
+            printf("none %d\n", (int)pid);
+            return 1;
+        }
+        printf("%d %.1f %.1f %d\n", changes, lastAt - first, gap, (int)pid);
+        return 0;
     }
     if (!strcmp(mode, "frames") && argc == 7) {
         setup(x, y, w, h);

@@ -6,6 +6,8 @@
 #include "platform/picshow/picshow.h"
 #include "platform/web/webengine.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
@@ -13,6 +15,8 @@
 #include <QWidget>
 
 namespace {
+bool GPending = false;
+
 // A page like the ones the reader will open: the fallback of the annotation pages, when the disc
 // has it.
 QString WarmPage() {
@@ -20,6 +24,49 @@ QString WarmPage() {
     const QString page = AnnotationPagePath(DataMod->AppDir, QString());
     return QFileInfo(page).isFile() ? page : QString();
 }
+
+void WarmUpOnMainThread(QWidget* stage) {
+    if (WebEngineWarm()) return;
+    WarmUpWebEngine(stage, WarmPage());
+    if (frmMain) frmMain->WarmUp();
+}
+
+// Whether a transition is running on any screen: the warm-up's work on the main thread would cost
+// it frames.
+bool TransitionRunning() {
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* p = qobject_cast<TPicShow*>(w); p && p->Busy() && p->isVisible()) return true;
+    return false;
+}
+
+// Runs the warm-up on the main thread at the first look that finds no transition running (between
+// the intro's reveals, on the idle ticks of its countdown, or later), and at the latest after
+// KWaitLimitMs of transitions.
+class TWarmUpGate : public QObject {
+public:
+    explicit TWarmUpGate(QWidget* stage) : QObject(QCoreApplication::instance()), FStage(stage) {
+        FTimer.setInterval(KLookMs);
+        connect(&FTimer, &QTimer::timeout, this, [this] { Look(); });
+        FTimer.start();
+        FWaited.start();
+    }
+
+private:
+    static constexpr int KLookMs = 25;
+    static constexpr int KWaitLimitMs = 15000;
+
+    void Look() {
+        if (TransitionRunning() && FWaited.elapsed() < KWaitLimitMs) return;
+        FTimer.stop();
+        deleteLater();
+        GPending = false;
+        WarmUpOnMainThread(FStage);
+    }
+
+    QPointer<QWidget> FStage;
+    QTimer FTimer;
+    QElapsedTimer FWaited;
+};
 
 class TFirstFrameWatch : public QObject {
 public:
@@ -51,9 +98,9 @@ private:
 } // namespace
 
 void WarmUpNow(QWidget* stage) {
-    if (WebEngineWarm()) return;
-    WarmUpWebEngine(stage, WarmPage());
-    if (frmMain) frmMain->WarmUp();
+    if (WebEngineWarm() || GPending) return;
+    GPending = true;
+    new TWarmUpGate(stage);
 }
 
 void WarmUpAfterFirstFrame(QWidget* intro, QWidget* stage) {

@@ -4,9 +4,10 @@
 // first text page costs what any later page does.
 class QWidget;
 
-// Watches `intro`'s transition pictures; the first frame of a running transition that is on the
-// screen starts the engine, right after it has been shown, its drawing readied out of sight in
-// `stage` on the disc's fallback page.
+// Watches `intro`'s transition pictures; once the first frame of a running transition is on the
+// screen, the engine starts, its drawing readied out of sight in `stage` on the disc's fallback
+// page: as soon as no transition of any screen is running (its work on the main thread would
+// take their frames), the intro's first reveals come first.
 void WarmUpAfterFirstFrame(QWidget* intro, QWidget* stage = nullptr);
-// The same at once (an intro that showed no frame).
+// The same without waiting for a frame (an intro that showed none).
 void WarmUpNow(QWidget* stage);

@@ -24,6 +24,12 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
                         ui->WebBrowser1, ui->btnOK,       ui->TreeView1, ui->btnPopupMenu};
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    // Windowed controls lie above the image and label controls of their parent, whatever the order
+    // of creation: a photograph wider than its pane covers the marker bars and side labels beside it.
+    ui->PicShow->raise();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->panelweb, ui->txtld, ui->txtbh, ui->txtym,
+                                                      ui->btnPopupMenu, ui->btnOK})
+        w->raise();
     // The image control reports no mouse moves of its own; the window watches them for it.
     ui->bgImage->setMouseTracking(true);
     ui->bgImage->installEventFilter(this);

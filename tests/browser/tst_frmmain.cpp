@@ -292,6 +292,19 @@ private Q_SLOTS:
         QCOMPARE(shot.pixelColor(1, shot.height() - 1), QColor(248, 247, 230)); // below the box
     }
 
+    // A photograph wider than its pane covers the marker bars and the side labels beside it: the
+    // picture pane lies above them, below the text pane and the search fields.
+    void pictureAboveTheMarkers() {
+        ShowActive();
+        const QObjectList order = Child<QWidget>("PicShow")->parentWidget()->children();
+        const qsizetype pic = order.indexOf(Child<QWidget>("PicShow"));
+        for (const char* below :
+             {"sImage", "xImage", "tImage", "cImage", "lblProperty", "lblImage", "lblexit"})
+            QVERIFY2(order.indexOf(Child<QWidget>(below)) < pic, below);
+        for (const char* above : {"panelweb", "txtld", "btnOK"})
+            QVERIFY2(order.indexOf(Child<QWidget>(above)) > pic, above);
+    }
+
     // A click anywhere in the tree is a click on it: the selected drug is shown and "下幅" gets the
     // focus, also from the empty space below the nodes or an expand button.
     void clickAnywhereInTheTree_data() {

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 
 namespace {
 class FakeBackend : public TInputMethodBackend {
@@ -55,6 +57,35 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, name);
         QCOMPARE(StripHotkey(caption), name);
+    }
+
+    // The menu unrolls from its top edge down: a growing strip of it shows, then all of it.
+    void unrollsTopToBottom() {
+        TInputMethods::SetBackend(std::make_unique<FakeBackend>());
+        QWidget owner;
+        TPopupMenu* menu = NewInputMethodMenu(&owner, TInputMethods::Instance().Names());
+        QList<QRect> shown;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (menu->isVisible()) shown << menu->mask().boundingRect();
+        });
+        sampler.start(5);
+        menu->Popup(100, 100);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->mask().isEmpty() && shown.size() > 3, 2000);
+        sampler.stop();
+        const int h = menu->height();
+        QVERIFY(h > 20);
+        QList<int> heights;
+        for (const QRect& r : shown) {
+            if (r.isEmpty()) continue;
+            QCOMPARE(r.top(), 0);
+            QCOMPARE(r.width(), menu->width());
+            heights << r.height();
+        }
+        QVERIFY2(heights.size() >= 3, "the menu opened whole at once");
+        QVERIFY(heights.first() < h / 2);
+        QVERIFY(std::is_sorted(heights.begin(), heights.end()));
+        menu->close();
     }
 
     void itemsFromTheList() {

@@ -90,6 +90,7 @@ if ! is_pending search; then
   boxes_await -eq 0 && echo "ok   Enter dismisses it" || { echo "FAIL the box stays"; fails=$((fails + 1)); }
   search "" "" ""; shot all
   differs "all boxes empty: the whole catalogue again" found-latin all 60 100 240 370
+  focus_after_boxes
 fi
 
 # 退出: the credits, whose lines scroll up into the picture.

@@ -126,6 +126,8 @@ session_start() {
     export PULSE_SERVER="unix:$work/pulse/native" PULSE_COOKIE="$work/pulse/pulse/cookie"
   fi
   trap 'kill $xvfb ${pulse:-} ${desktop:-} 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
+  # A script's own set-up of the desktop before the program starts (session_before, when it has one).
+  declare -F session_before >/dev/null && session_before
   before=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
   # A desktop session has a session bus; without one libdbus would autolaunch one into HOME.
   # E2E_CWD: where the program is started, when that is not the disc (a launcher given the disc).
@@ -264,4 +266,60 @@ box_count() {
 boxes_await() {
   for _ in $(seq 20); do [ "$(box_count)" "$1" "$2" ] && return 0; running || break; sleep 0.5; done
   [ "$(box_count)" "$1" "$2" ]
+}
+
+# ink NAME X Y W H: how many pixels of the region are dark (a box's text).
+ink() {
+  convert "$work/shots/$1.png" -crop "$(($4 * scale))x$(($5 * scale))+$((ox + $2 * scale))+$((oy + $3 * scale))" +repage \
+    -colorspace gray -threshold 50% -negate -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# ink_text NAME X Y W H: the ink of the region without the blinking caret: the least of three shots
+# (NAME-1 to NAME-3) over more than half of its period.
+ink_text() {
+  local i v least=
+  for i in 1 2 3; do
+    shot "$1-$i"; v=$(ink "$1-$i" "$2" "$3" "$4" "$5")
+    [ -z "$least" ] || [ "$v" -lt "$least" ] && least=$v
+    [ $i -lt 3 ] && sleep 0.3
+  done
+  echo "$least"
+}
+# focus_after_boxes: the keyboard comes back after each message box, in the browser window's search
+# pane: Enter on a stroke count that is not a number, and on a Latin name that matches nothing,
+# shows the no-match box; once Return has closed it, what is typed reaches the box that had the
+# focus. A search that finds (all boxes empty) puts the focus on 下幅: Space shows the next drug.
+# Ends in the image view with the whole catalogue.
+focus_after_boxes() {
+  local field name bx by x y w h text before after
+  click 717 329; sleep 1
+  for field in "stroke 528 202 504 192 49 21 a" "Latin 570 146 504 136 145 21 zzz"; do
+    read -r name bx by x y w h text <<<"$field"
+    click "$bx" "$by"; xdotool key ctrl+a BackSpace; xdotool type --delay 40 "$text"; xdotool key Return
+    if boxes_await -ge 1; then echo "ok   $name: the no-match box"; else echo "FAIL $name: no message box"; fails=$((fails + 1)); fi
+    xdotool key Return
+    boxes_await -eq 0 || { echo "FAIL $name: the box stays"; fails=$((fails + 1)); }
+    # The text, not the blinking caret: its ink grows by a digit's (the stroke box holds two
+    # characters, so its letter goes first).
+    sleep 0.5; before=$(ink_text "focus-$name-before" "$x" "$y" "$w" "$h")
+    xdotool key BackSpace; xdotool type --delay 40 88
+    for _ in $(seq 5); do
+      after=$(ink_text "focus-$name" "$x" "$y" "$w" "$h"); [ "$after" -gt $((before + 15)) ] && break
+    done
+    if [ "$after" -gt $((before + 15)) ]; then echo "ok   $name: after the box, typing reaches the box that had the focus ($before -> $after)"
+    elif [ "${E2E_DESKTOP:-bare}" = weston-kiosk ]; then
+      # Known: weston's kiosk shell keeps the keyboard with no window once a box has gone, and
+      # takes no request to give it back; a click does.
+      echo "skip $name: after the box, typing reaches nothing on weston's kiosk shell (ink $before -> $after)"
+      click "$bx" "$by"
+    else echo "FAIL $name: after the box, typing reaches nothing (ink $before -> $after)"; fails=$((fails + 1)); fi
+    xdotool key ctrl+a BackSpace
+  done
+  # A search that finds: all three boxes empty.
+  click 528 202; xdotool key ctrl+a BackSpace; click 556 258; xdotool key ctrl+a BackSpace
+  click 570 146; xdotool key Return; sleep 2; shot focus-searched
+  xdotool key space
+  for _ in $(seq 10); do
+    shot focus-space; [ "$(colour focus-searched 390 120 290 240)" != "$(colour focus-space 390 120 290 240)" ] && break; sleep 0.5
+  done
+  differs "after a search, Space shows the next drug (下幅 has the focus)" focus-searched focus-space 390 120 290 240
 }

@@ -68,6 +68,7 @@ done
 differs "browser: 下幅 keeps the focus through a restore (Space shows the next drug)" browser-after keyed 390 120 290 240
 w=$(stage_window)
 xprop -id "$w" _NET_WM_STATE | grep -q SKIP_TASKBAR && { echo "FAIL the stage skips the taskbar"; fails=$((fails + 1)); }
+focus_after_boxes
 
 click 718 192
 await "鉴别要点: the viewer's page" viewer 780 560 10 10 246 238 220 10 30
@@ -91,9 +92,11 @@ session_finish 30 || true
 # The window list: the stage alone from its first appearance to the end (message boxes, transient
 # for it, are the only other clients a run may list).
 kill $spy 2>/dev/null
-ids=$(sed -n 's/.*# \(.*\)$/\1/p' "$work/clients.log" | grep -v '^$' | sort -u)
-if [ "$(echo "$ids" | wc -l)" -eq 1 ] && [ -n "$ids" ] && ! echo "$ids" | grep -q ,; then
-  echo "ok   one window in the window list for the whole run ($ids)"
+# The search's no-match boxes come and go beside the stage, first in every list.
+lists=$(sed -n 's/.*# \(.*\)$/\1/p' "$work/clients.log" | grep -v '^$')
+ids=$(echo "$lists" | cut -d, -f1 | sort -u)
+if [ "$(echo "$ids" | wc -l)" -eq 1 ] && [ -n "$ids" ] && [ "$(echo "$lists" | tail -1)" = "$ids" ]; then
+  echo "ok   one window in the window list for the whole run ($ids), message boxes beside it"
 else
   echo "FAIL the window list changed:"; cat "$work/clients.log"; fails=$((fails + 1))
 fi

@@ -8,6 +8,14 @@
 //   xdesk screen W H SECONDS
 //       a resolution change as xrandr makes it (RandR 1.2: a new mode on the screen's output, the
 //       screen resized to it); the old mode and size come back at the end. Prints "resized".
+//   xdesk state add|remove STATE[,STATE...] [WINDOW]
+//       what a window manager's menu or key does to a window's state: the EWMH request (a client
+//       message to the root) that adds or removes _NET_WM_STATE_<STATE> (maximized_vert,
+//       maximized_horz, fullscreen, ...) of WINDOW (the active window, or the one client listed).
+//   xdesk monitors LAYOUT SECONDS
+//       two RandR monitors side by side, each half the screen (xrandr --setmonitor): LAYOUT "left"
+//       or "right" names the primary; the output belongs to the left one. Both go at the end, and
+//       the one monitor of the output comes back. Prints "monitors".
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -157,6 +165,91 @@ static int screen_size(Display* d, int w, int h, double seconds) {
     return 0;
 }
 
+static Window window_property(Display* d, Window w, const char* name) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = NULL;
+    Window found = None;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, XA_WINDOW, &type, &format, &n,
+                           &after, &data) == Success &&
+        data && format == 32 && n >= 1)
+        found = (Window)((long*)data)[0];
+    if (data) XFree(data);
+    return found;
+}
+
+static int state(Display* d, const char* action, const char* states, const char* id) {
+    const Window root = DefaultRootWindow(d);
+    Window w = id ? (Window)strtoul(id, NULL, 0) : window_property(d, root, "_NET_ACTIVE_WINDOW");
+    if (w == None) w = window_property(d, root, "_NET_CLIENT_LIST");
+    if (w == None) {
+        fprintf(stderr, "xdesk: no window\n");
+        return 1;
+    }
+    char copy[256];
+    snprintf(copy, sizeof copy, "%s", states);
+    for (char* name = strtok(copy, ","); name; name = strtok(NULL, ",")) {
+        char atom[128];
+        snprintf(atom, sizeof atom, "_NET_WM_STATE_%s", name);
+        for (char* c = atom; *c; c++)
+            if (*c >= 'a' && *c <= 'z') *c = (char)(*c - 'a' + 'A');
+        XEvent e;
+        memset(&e, 0, sizeof e);
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = strcmp(action, "add") ? 0 : 1;
+        e.xclient.data.l[1] = (long)XInternAtom(d, atom, False);
+        e.xclient.data.l[3] = 2; // a pager's or the user's request
+        XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    }
+    XSync(d, False);
+    printf("0x%lx\n", (unsigned long)w);
+    return 0;
+}
+
+static void set_monitors(Display* d, int primary_right, int on) {
+    const Window root = DefaultRootWindow(d);
+    const int screen = DefaultScreen(d);
+    const int w = DisplayWidth(d, screen), h = DisplayHeight(d, screen);
+    const int mw = DisplayWidthMM(d, screen), mh = DisplayHeightMM(d, screen);
+    XRRScreenResources* res = XRRGetScreenResources(d, root);
+    const char* names[2] = {"KESTROVA-LEFT", "KESTROVA-RIGHT"};
+    for (int i = 0; i < 2; i++) {
+        const Atom name = XInternAtom(d, names[i], False);
+        if (!on) {
+            XRRDeleteMonitor(d, root, name);
+            continue;
+        }
+        XRRMonitorInfo* m = XRRAllocateMonitor(d, i == 0 && res && res->noutput ? 1 : 0);
+        m->name = name;
+        m->primary = i == primary_right;
+        m->x = i * (w / 2), m->y = 0, m->width = w / 2, m->height = h;
+        m->mwidth = mw / 2, m->mheight = mh;
+        if (m->noutput) m->outputs[0] = res->outputs[0];
+        XRRSetMonitor(d, root, m);
+        XRRFreeMonitors(m);
+    }
+    if (res) XRRFreeScreenResources(res);
+    XSync(d, False);
+}
+
+static int monitors(Display* d, const char* layout, double seconds) {
+    int major = 0, minor = 0;
+    if (!XRRQueryVersion(d, &major, &minor) || major * 100 + minor < 105) {
+        fprintf(stderr, "xdesk: the server has no RandR 1.5\n");
+        return 1;
+    }
+    set_monitors(d, !strcmp(layout, "right"), 1);
+    printf("monitors\n");
+    fflush(stdout);
+    hold(d, seconds);
+    set_monitors(d, 0, 0);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     signal(SIGTERM, on_signal);
     signal(SIGINT, on_signal);
@@ -170,8 +263,13 @@ int main(int argc, char** argv) {
         rc = dock(d, argv[2], atoi(argv[3]), atof(argv[4]));
     else if (argc == 5 && !strcmp(argv[1], "screen"))
         rc = screen_size(d, atoi(argv[2]), atoi(argv[3]), atof(argv[4]));
+    else if ((argc == 4 || argc == 5) && !strcmp(argv[1], "state"))
+        rc = state(d, argv[2], argv[3], argc == 5 ? argv[4] : NULL);
+    else if (argc == 4 && !strcmp(argv[1], "monitors"))
+        rc = monitors(d, argv[2], atof(argv[3]));
     else
-        fprintf(stderr, "usage: xdesk dock EDGE SIZE SECONDS | xdesk screen W H SECONDS\n");
+        fprintf(stderr, "usage: xdesk dock EDGE SIZE SECONDS | xdesk screen W H SECONDS | xdesk state "
+                        "add|remove STATES [WINDOW] | xdesk monitors left|right SECONDS\n");
     XCloseDisplay(d);
     return rc;
 }

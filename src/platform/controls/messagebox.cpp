@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -44,6 +46,33 @@ private:
     bool Asked = false;
 };
 
+// The box has closed: the stage is the active window again, and the control that had the focus has
+// it back (the caller may move it on). Not every window system does it by itself: a kiosk
+// compositor's XWayland window manager, for one, goes on naming the closed box as the active
+// window, and the keys then reach nothing. Asked again once the window system has taken the box
+// away, in case it gave the focus elsewhere meanwhile.
+void GiveFocusBack(const QPointer<QWidget>& focus) {
+    QWidget* stage = Stage();
+    if (!stage || !stage->isVisible()) return;
+    const auto activate = [stage = QPointer<QWidget>(stage), focus] {
+        if (!stage || !stage->isVisible() || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget())
+            return;
+        // Only a control of the stage that is still there and can take it.
+        QWidget* back = focus && focus->isVisible() && focus->isEnabled() && focus->window() == stage
+                            ? focus.data()
+                            : nullptr;
+        // The caller moved the focus on meanwhile: that control keeps it.
+        if (QWidget* now = QApplication::focusWidget(); now && now != back && now->window() == stage)
+            back = now;
+        if (!stage->isActiveWindow()) ActivateStage();
+        if (back && QApplication::focusWidget() != back) back->setFocus(Qt::ActiveWindowFocusReason);
+    };
+    activate();
+    QTimer::singleShot(0, stage, activate);
+    QTimer::singleShot(150, stage, activate);
+}
+
 TMsgResult Show(const TMessageBoxCall& call) {
     if (GHandler) return GHandler(call);
     // A dialog of its own, transient for the stage: the window system keeps it above the stage and
@@ -67,12 +96,18 @@ TMsgResult Show(const TMessageBoxCall& call) {
         break;
     }
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    // Plain buttons: no icon of the style's (some desktops' styles give the standard ones icons).
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
+    if (call.Kind == TMsgKind::OkCancel) box.button(QMessageBox::Cancel)->setIcon(QIcon());
     if (call.Kind == TMsgKind::OkCancel) box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     // Full-screen kiosk windows stay on top of everything else; so must their boxes.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     TOwnSize ownSize;
     box.installEventFilter(&ownSize);
-    return box.exec() == QMessageBox::Cancel ? TMsgResult::Cancel : TMsgResult::Ok;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const TMsgResult result = box.exec() == QMessageBox::Cancel ? TMsgResult::Cancel : TMsgResult::Ok;
+    GiveFocusBack(focus);
+    return result;
 }
 } // namespace
 
@@ -81,8 +116,9 @@ QString ApplicationTitle() {
 }
 
 void SetApplicationTitle(const QString& title) {
+    // Not the application's display name: the window system would append that to every caption
+    // ("联系方式 — Kestrova"). The stage's caption is the title, which the task bar lists.
     GTitle = title;
-    if (qApp) qApp->setApplicationDisplayName(title);
 }
 
 void ShowMessage(const QString& text) {

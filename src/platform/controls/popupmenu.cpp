@@ -1,6 +1,46 @@
 #include "platform/controls/popupmenu.h"
 
-TPopupMenu::TPopupMenu(QWidget* owner) : QMenu(owner) {}
+#include <algorithm>
+
+TPopupMenu::TPopupMenu(QWidget* owner) : QMenu(owner), FUnroll(new QTimer(this)) {
+    FUnroll->setInterval(10);
+    connect(FUnroll, &QTimer::timeout, this, &TPopupMenu::Unroll);
+}
+
+void TPopupMenu::showEvent(QShowEvent* event) {
+    QMenu::showEvent(event);
+    const TMenuAnimations rolls = TMenuAnimation::maLeftToRight | TMenuAnimation::maRightToLeft |
+                                  TMenuAnimation::maTopToBottom | TMenuAnimation::maBottomToTop;
+    if ((FMenuAnimation & TMenuAnimation::maNone) || !(FMenuAnimation & rolls)) return;
+    FOpened.start();
+    Unroll();
+    FUnroll->start();
+}
+
+void TPopupMenu::Unroll() {
+    const double part = std::min(1.0, double(FOpened.elapsed()) / KUnrollMs);
+    if (part >= 1.0 || !isVisible()) {
+        FUnroll->stop();
+        clearMask();
+        return;
+    }
+    // At least a line of it from the first step; a menu given both directions of an axis unrolls
+    // from the left or the top.
+    const int w = width(), h = height();
+    const bool across = FMenuAnimation & (TMenuAnimation::maLeftToRight | TMenuAnimation::maRightToLeft);
+    const bool down = FMenuAnimation & (TMenuAnimation::maTopToBottom | TMenuAnimation::maBottomToTop);
+    const int sw = across ? std::max(1, int(w * part)) : w;
+    const int sh = down ? std::max(1, int(h * part)) : h;
+    const int x =
+        (FMenuAnimation & TMenuAnimation::maRightToLeft) && !(FMenuAnimation & TMenuAnimation::maLeftToRight)
+            ? w - sw
+            : 0;
+    const int y =
+        (FMenuAnimation & TMenuAnimation::maBottomToTop) && !(FMenuAnimation & TMenuAnimation::maTopToBottom)
+            ? h - sh
+            : 0;
+    setMask(QRegion(x, y, sw, sh));
+}
 
 void TPopupMenu::Popup(int x, int y) {
     popup(QPoint(x, y));

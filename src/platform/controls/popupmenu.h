@@ -2,8 +2,10 @@
 // The pop-up menu and its items: a menu opened at a point on the screen, with the toolkit's
 // animation setting, and items whose captions may carry an accelerator mark ("&x").
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFlags>
 #include <QMenu>
+#include <QTimer>
 
 enum class TMenuAnimation {
     maLeftToRight = 1,
@@ -20,17 +22,26 @@ class TPopupMenu : public QMenu {
 public:
     explicit TPopupMenu(QWidget* owner = nullptr);
 
-    // How the menu unrolls when it opens. Qt's menus open by the style's own effect, so this is kept,
-    // not drawn.
+    // How the menu unrolls when it opens: from its top edge down (maTopToBottom), and so on, over
+    // KUnrollMs; maNone (or nothing) opens it whole at once.
     TMenuAnimations MenuAnimation() const { return FMenuAnimation; }
     void SetMenuAnimation(TMenuAnimations animation) { FMenuAnimation = animation; }
+    static constexpr int KUnrollMs = 150;
 
     // Opens the menu with its top-left corner at the screen point; returns at once, the choice
     // arrives as the item's click.
     void Popup(int x, int y);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The part of the menu shown so far, as the time since it opened gives it.
+    void Unroll();
+
     TMenuAnimations FMenuAnimation = TMenuAnimation::maNone;
+    QTimer* FUnroll = nullptr;
+    QElapsedTimer FOpened;
 };
 
 // An item's caption that shows `text` as it is: every '&' doubled, so none becomes a mark.

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
@@ -15,11 +16,45 @@
 namespace {
 QPointer<QWidget> GStage;
 
+bool X11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 // Sits on the stage: hands the window system's close request to the form on show (closing the stage
-// itself would end every screen at once) and keeps the forms that fill it filling it.
+// itself would end every screen at once), keeps the forms that fill it filling it, and, once it is
+// shown filled, keeps it filling its screen whatever the window manager or the monitors do: the
+// screen is the one it was shown on while that one exists, else the primary one (which it follows
+// when the primary changes); the state is maximised (full-screen where the work area is the whole
+// screen on X), brought back when the window manager takes it away, and the normal geometry that
+// shows meanwhile is the work area, never less.
 class TStageWatcher : public QObject {
 public:
-    explicit TStageWatcher(QWidget* stage) : QObject(stage) { stage->installEventFilter(this); }
+    explicit TStageWatcher(QWidget* stage) : QObject(stage) {
+        setObjectName(QStringLiteral("StageWatcher"));
+        stage->installEventFilter(this);
+        FKeep.setSingleShot(true);
+        FKeep.setInterval(0);
+        connect(&FKeep, &QTimer::timeout, this, [this] { Keep(); });
+        connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
+            Watch(s);
+            FKeep.start();
+        });
+        connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { FKeep.start(); });
+        connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* s) {
+            FScreen = s;
+            FKeep.start();
+        });
+        for (QScreen* s : QGuiApplication::screens())
+            Watch(s);
+    }
+
+    // Starts keeping the stage on `screen`: in `state` where windows are managed (maximised or
+    // full-screen), on the work area's geometry on a bare X server (`state` none).
+    void Hold(QScreen* screen, Qt::WindowState state) {
+        FScreen = screen;
+        FState = state;
+        FHolding = true;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -29,22 +64,96 @@ protected:
             if (TForm* form = TForm::ActiveForm()) form->Close();
             return true;
         }
+        if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Move ||
+            event->type() == QEvent::Show)
+            FKeep.start();
         if (event->type() == QEvent::Resize) {
             auto* stage = static_cast<QWidget*>(watched);
-            const QScreen* s = stage->screen();
-            if (s && stage->property("StageFullScreenWhenWhole").toBool() && stage->isMaximized() &&
-                !stage->isFullScreen() && stage->size() == s->geometry().size())
-                stage->setWindowState(Qt::WindowFullScreen);
-
             for (QWidget* child : stage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 auto* form = qobject_cast<TForm*>(child);
                 if ((form && form->AlignClient()) || child->property("StageLayer").toBool())
                     child->setGeometry(stage->rect());
             }
+            FKeep.start();
         }
         return false;
     }
+
+private:
+    void Watch(QScreen* s) {
+        connect(s, &QScreen::availableGeometryChanged, this, [this] { FKeep.start(); });
+        connect(s, &QScreen::geometryChanged, this, [this] { FKeep.start(); });
+    }
+
+    QScreen* Target() {
+        if (!FScreen) FScreen = QGuiApplication::primaryScreen();
+        return FScreen;
+    }
+
+    void Keep() {
+        auto* stage = static_cast<QWidget*>(parent());
+        QScreen* s = Target();
+        if (!FHolding || !s || !stage->isVisible() || stage != GStage) return;
+        const QRect area = s->availableGeometry();
+        if (FState == Qt::WindowNoState) {
+            // Nobody else would follow a new work area, resolution or monitor, or undo a move.
+            if (stage->geometry() != area) stage->setGeometry(area);
+            return;
+        }
+        const Qt::WindowStates state = stage->windowState();
+        // A minimised stage comes back as it was when the reader brings it back.
+        if (state & Qt::WindowMinimized) return;
+        // A compositor places a Wayland client's window itself.
+        const bool placed = !X11() || s->geometry().contains(stage->geometry().center());
+        // A window manager may size a maximised window down on request and keep it maximised
+        // (XWayland's): far below the work area it is no longer maximised in any sense. Until the
+        // window manager has first answered, the size is the one the stage started with.
+        // Nor is one larger than a work area the window manager published (one whose state went
+        // while the toolkit still counts it maximised).
+        const bool over = (state & Qt::WindowMaximized) && area != s->geometry() &&
+                          (stage->width() > area.width() || stage->height() > area.height());
+        const bool sized =
+            stage->width() * 4 >= area.width() * 3 && stage->height() * 4 >= area.height() * 3 && !over;
+        if ((state & (Qt::WindowMaximized | Qt::WindowFullScreen)) && placed && sized) FSettled = true;
+        if ((state & (Qt::WindowMaximized | Qt::WindowFullScreen)) && placed && (sized || !FSettled)) {
+            if (FState == Qt::WindowFullScreen && area != s->geometry()) {
+                // A panel that comes later brings the maximised state back.
+                FState = Qt::WindowMaximized;
+                stage->setWindowState(FState);
+            } else if (stage->property("StageFullScreenWhenWhole").toBool() &&
+                       (state & Qt::WindowMaximized) && stage->size() == s->geometry().size() &&
+                       stage->size() != FAsked) {
+                // The size the window manager gave, not the one asked for until it answers.
+                FState = Qt::WindowFullScreen;
+                stage->setWindowState(FState);
+            } else if ((state & Qt::WindowFullScreen) && X11() && stage->geometry() != s->geometry()) {
+                stage->setGeometry(s->geometry());
+            }
+            return;
+        }
+        // The state was taken away, or the stage is on a screen that is no longer its own: the
+        // work area first, so that what shows until the state is back is the whole composition.
+        if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) stage->setWindowState(Qt::WindowNoState);
+        if (X11())
+            stage->setGeometry(area);
+        else
+            stage->resize(area.size());
+        FAsked = area.size();
+        stage->setWindowState(FState);
+    }
+
+    QTimer FKeep;
+    QSize FAsked;
+    bool FSettled = false;
+    QPointer<QScreen> FScreen;
+    Qt::WindowState FState = Qt::WindowNoState;
+    bool FHolding = false;
 };
+
+TStageWatcher* Watcher(QWidget* stage) {
+    return static_cast<TStageWatcher*>(
+        stage->findChild<QObject*>(QStringLiteral("StageWatcher"), Qt::FindDirectChildrenOnly));
+}
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* r =
@@ -106,16 +215,14 @@ bool WindowsManaged() {
 void ShowStageFilled(QWidget* window) {
     QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (s) window->setGeometry(s->availableGeometry());
+    TStageWatcher* watcher = Watcher(window);
     if (!WindowsManaged()) {
+        if (watcher) watcher->Hold(s, Qt::WindowNoState);
         window->show();
-        if (!s) return;
-        // Nobody else would follow a new work area or resolution.
-        QObject::connect(s, &QScreen::availableGeometryChanged, window,
-                         [window, s] { window->setGeometry(s->availableGeometry()); });
         return;
     }
     // The window manager or compositor keeps a maximised window on the work area.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (X11()) {
         // On X a work area that is the whole screen is filled full-screen instead: some window
         // managers (XWayland's in a kiosk compositor) shift a maximised borderless window by the
         // frame they would have drawn. Only the window manager knows the work area (XWayland's
@@ -125,12 +232,21 @@ void ShowStageFilled(QWidget* window) {
             const QRect area = s->availableGeometry();
             window->setGeometry(
                 QRect(area.topLeft(), area.size() / 2).translated(area.width() / 4, area.height() / 4));
-            // A panel that comes later brings the maximised state back.
-            QObject::connect(s, &QScreen::availableGeometryChanged, window, [window, s] {
-                if (window->isFullScreen() && s->availableGeometry() != s->geometry())
-                    window->setWindowState(Qt::WindowMaximized);
-            });
         }
     }
+    if (watcher) watcher->Hold(s, Qt::WindowMaximized);
     window->showMaximized();
+}
+
+void ActivateStage() {
+    QWidget* stage = GStage;
+    if (!stage || !stage->isVisible()) return;
+    stage->activateWindow();
+    // A window manager that does not take the request (XWayland's under weston) may still let the
+    // client put the input focus on its own window.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(stage->winId()), XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
 }

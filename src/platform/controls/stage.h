@@ -17,3 +17,6 @@ void ShowStageFilled(QWidget* window);
 
 // A window manager or compositor places and sizes top-level windows.
 bool WindowsManaged();
+
+// Makes the stage the active window again (after a box of its own has closed).
+void ActivateStage();

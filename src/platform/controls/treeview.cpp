@@ -1,5 +1,7 @@
 #include "platform/controls/treeview.h"
 
+#include <exception>
+
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -49,7 +51,18 @@ void TTreeView::mouseReleaseEvent(QMouseEvent* event) {
         // below the last node too, not only on an item.
         if (FLeftPressed) {
             FLeftPressed = false;
-            Q_EMIT OnClick();
+            // OnClick and OnMouseUp are handlers of their own: an error of the click's ends the
+            // click's alone, and is reported once the release has had its handler too.
+            std::exception_ptr clickError;
+            try {
+                Q_EMIT OnClick();
+            } catch (...) {
+                clickError = std::current_exception();
+            }
+            Q_EMIT OnMouseUp(event->button(), event->modifiers(),
+                             viewport()->mapTo(this, event->position().toPoint()));
+            if (clickError) std::rethrow_exception(clickError);
+            return;
         }
     }
     Q_EMIT OnMouseUp(event->button(), event->modifiers(),

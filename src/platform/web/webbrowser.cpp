@@ -101,6 +101,7 @@ void TWebBrowser::Navigate(const QString& url) {
     else
         target = QUrl::fromUserInput(url);
     ++FGeneration;
+    FPagesReported = 0;
     FTarget = target;
     if (!EnsureView()) return; // no engine: the browser stays blank
     FBusy = true;
@@ -125,6 +126,13 @@ void TWebBrowser::SetFallbackDelay(int milliseconds) {
 void TWebBrowser::PageEvent(TPageEvent event, int navigation, const QUrl& url) {
     if (navigation != FGeneration) return;
     if (event == TPageEvent::FrameLoaded) {
+        Q_EMIT OnDocumentComplete(this, url);
+        return;
+    }
+    // The navigation's own page reports once; every later page of it is one the reader reached
+    // inside it (a link, a form, a page that moves on by itself), complete in its turn.
+    if (event == TPageEvent::PageLoaded && ++FPagesReported > 1) {
+        if (FBusy) FBusy = false;
         Q_EMIT OnDocumentComplete(this, url);
         return;
     }

@@ -54,6 +54,7 @@ public:
     //   event          while loading                             once complete or stopped
     //   FrameLoaded    OnDocumentComplete(frame)                 the same
     //   PageLoaded     OnDocumentComplete(page), complete        ignored
+    //   a later page   OnDocumentComplete(page), complete        the same (a page reached inside)
     //   LoadFailed     OnDocumentComplete(target), complete      ignored
     //   LoadFinished   the fallback delay starts                 ignored
     //   Fallback       OnDocumentComplete(target), complete      ignored
@@ -83,4 +84,5 @@ private:
     QUrl FTarget;
     bool FBusy = false;
     int FGeneration = 0;
+    int FPagesReported = 0;
 };

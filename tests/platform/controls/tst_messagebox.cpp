@@ -3,9 +3,12 @@
 #include "platform/controls/messagebox.h"
 #include "platform/controls/stage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QResizeEvent>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -34,6 +37,45 @@ class TestMessageBox : public QObject {
     Q_OBJECT
 
 private slots:
+    // A caption is shown as given: no display name for the window system to append to it.
+    void captionsWithoutSuffix() {
+        QCoreApplication::setApplicationName(QStringLiteral("tst_messagebox"));
+        SetApplicationTitle(QStringLiteral("Kestrova"));
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Kestrova"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("tst_messagebox"));
+    }
+
+    // 确定 carries its text alone, also under a style that gives standard buttons icons.
+    void okWithoutIcon() {
+        class IconStyle : public QProxyStyle {
+        public:
+            int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* data) const override {
+                if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+                return QProxyStyle::styleHint(hint, option, widget, data);
+            }
+        };
+        QStyle* was = QApplication::style();
+        auto* style = new IconStyle;
+        style->setBaseStyle(QStyleFactory::create(was->name()));
+        QApplication::setStyle(style);
+        QStringList texts;
+        bool iconless = false;
+        QTimer::singleShot(0, [&] {
+            if (QMessageBox* box = OpenBox()) {
+                for (QAbstractButton* b : box->buttons()) {
+                    texts << b->text();
+                    iconless = b->icon().isNull();
+                }
+                box->accept();
+            }
+        });
+        ShowMessage(QStringLiteral("x"));
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QCOMPARE(texts, QStringList{QStringLiteral("确定")});
+        QVERIFY(iconless);
+    }
+
     void keepsItsSizeCentredOnTheStage() {
         QWidget stage;
         stage.setGeometry(100, 50, 800, 600);

@@ -1,5 +1,6 @@
 // The tree view's mouse events: moves without a button, releases after the click, and both over a
 // scroll bar that covers a narrow tree.
+#include "platform/controls/exception.h"
 #include "platform/controls/treeview.h"
 
 #include <QApplication>
@@ -97,6 +98,23 @@ private Q_SLOTS:
         QVERIFY(first->isSelected() && !second->isSelected());
         QCOMPARE(clicks.size(), 0);
         QVERIFY(ups.size() >= 2); // the release is still reported
+    }
+
+    // An error raised by the click's handler ends that handler only: the release's still runs.
+    void clickErrorKeepsTheMouseUp() {
+        TTreeView tree;
+        auto [first, second] = TwoNodes(tree);
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        connect(&tree, &TTreeView::OnClick, &tree, [] { throw Exception(QStringLiteral("click")); });
+        QSignalSpy ups(&tree, &TTreeView::OnMouseUp);
+        QString raised;
+        try {
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(second).center());
+        } catch (const Exception& e) {
+            raised = e.Message();
+        }
+        QCOMPARE(raised, QStringLiteral("click"));
+        QCOMPARE(ups.size(), 1);
     }
 
     void narrowTreeCoveredByItsScrollBar() {

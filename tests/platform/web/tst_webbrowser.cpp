@@ -54,6 +54,7 @@ private Q_SLOTS:
         WriteFile(
             dir.filePath("frames.htm"),
             "<html><frameset cols=\"50%,50%\"><frame src=\"a.htm\"><frame src=\"b.htm\"></frameset></html>");
+        WriteFile(dir.filePath("link.htm"), "<html><body><a id=l href=\"plain.htm\">on</a></body></html>");
         WriteFile(dir.filePath("plain.htm"),
                   "<html><body bgcolor=\"#00ff00\" style=\"margin:0\"><p>x</p></body></html>");
     }
@@ -107,6 +108,24 @@ private Q_SLOTS:
                                   5000);
     }
 
+    // A page reached by a link inside the page completes too, and gets the background as well.
+    void linkedPageCompletes() {
+        TWebBrowser b;
+        b.resize(200, 150);
+        b.show();
+        QSignalSpy done(&b, &TWebBrowser::OnDocumentComplete);
+        connect(&b, &TWebBrowser::OnDocumentComplete, &b,
+                [&b] { b.Document()->SetbgColor(224 + 169 * 256 + 220 * 65536); });
+        b.Navigate(dir.filePath("link.htm"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 15000);
+        b.RunJavaScript("document.getElementById('l').click()", [](const QVariant&) {});
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 15000);
+        QCOMPARE(done[1].at(1).toUrl().fileName(), QStringLiteral("plain.htm"));
+        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(b, "document.bgColor"), QStringLiteral("#e0a9dc"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.View()->grab().toImage().pixelColor(150, 120), QColor(224, 169, 220),
+                                  5000);
+    }
+
     void secondRequestWins() {
         TWebBrowser b;
         QSignalSpy done(&b, &TWebBrowser::OnDocumentComplete);
@@ -133,7 +152,8 @@ private Q_SLOTS:
                                 << raised.split(u' ', Qt::SkipEmptyParts);
         };
         row("the page", "page", "page");
-        row("frames, then the page, once", "frame frame page page", "frame frame page");
+        row("frames, then the page, then a page reached inside it", "frame frame page page",
+            "frame frame page page");
         row("a frame after the page", "page frame", "page frame");
         row("failed", "failed page failed wait", "target");
         row("finished, its report comes", "finished page wait", "page");
@@ -149,7 +169,8 @@ private Q_SLOTS:
         TWebBrowser::SetFallbackDelay(0);
         TWebBrowser b;
         QSignalSpy done(&b, &TWebBrowser::OnDocumentComplete);
-        const QUrl target = QUrl::fromLocalFile(dir.filePath("a.htm"));
+        // A missing file: the engine's error page is all it loads.
+        const QUrl target = QUrl::fromLocalFile(dir.filePath("missing.htm"));
         const QUrl page(QStringLiteral("file:///page")), frame(QStringLiteral("file:///frame"));
         b.Navigate(target.toLocalFile());
         for (QString e : events) {
@@ -165,13 +186,12 @@ private Q_SLOTS:
             if (e == u"stop") b.Stop();
             if (e == u"wait") QTest::qWait(100);
         }
+        // The engine's own error page reports as a later page would: only the fed reports count.
         QStringList seen;
         for (const QList<QVariant>& c : done) {
             const QUrl url = c.at(1).toUrl();
-            seen << (url == page     ? "page"
-                     : url == frame  ? "frame"
-                     : url == target ? "target"
-                                     : url.toString());
+            if (url == page || url == frame || url == target)
+                seen << (url == page ? "page" : url == frame ? "frame" : "target");
         }
         TWebBrowser::SetFallbackDelay(500);
         QCOMPARE(seen, raised);
