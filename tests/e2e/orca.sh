@@ -26,10 +26,11 @@ spoken() {
     sed "s/^.*SPEECH OUTPUT: '//; s/'[ ]*{.*$//"
 }
 mark_speech() { said_from=$(spoken | wc -l); }
-# said WHAT TEXT: Orca has said TEXT since the last mark, within 15 s.
+# said WHAT TEXT: Orca has said TEXT since the last mark, within 45 s (on a busy machine Orca's
+# speech comes many seconds after the event it answers).
 said() {
   local i
-  for i in $(seq 30); do
+  for i in $(seq 90); do
     if spoken | tail -n +$((said_from + 1)) | tr -d '\n' | grep -Fq -- "$2"; then echo "ok   Orca says $1: $2"; return 0; fi
     sleep 0.5
   done
