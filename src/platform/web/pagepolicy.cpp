@@ -1,5 +1,7 @@
 #include "platform/web/pagepolicy.h"
 
+#include "platform/fs/contentpath.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
@@ -13,13 +15,6 @@ const char* const IsolationSwitches[] = {
     "--force-webrtc-ip-handling-policy=disable_non_proxied_udp",
     "--host-resolver-rules=\"MAP * ~NOTFOUND\"",
 };
-
-// Whether `path` (absolute, clean) lies inside `folder` (absolute, clean).
-bool Inside(const QString& path, const QString& folder) {
-    if (folder.isEmpty()) return false;
-    if (folder == u"/") return path.startsWith(u'/');
-    return path.startsWith(folder) && path.size() > folder.size() && path.at(folder.size()) == u'/';
-}
 
 QString CanonicalFolder() {
     return QFileInfo(PageFolder()).canonicalFilePath();
@@ -39,7 +34,7 @@ bool IsPageFile(const QUrl& url) {
     if (!url.isLocalFile()) return false;
     const QFileInfo info(url.toLocalFile());
     if (!info.isFile()) return false;
-    return Inside(info.canonicalFilePath(), CanonicalFolder());
+    return CanonicalInside(info.canonicalFilePath(), CanonicalFolder());
 }
 
 bool IsPageResource(const QUrl& url) {
@@ -49,14 +44,14 @@ bool IsPageResource(const QUrl& url) {
     const QString path = QDir::cleanPath(url.toLocalFile());
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
-        return info.isFile() && Inside(info.canonicalFilePath(), CanonicalFolder());
+        return info.isFile() && CanonicalInside(info.canonicalFilePath(), CanonicalFolder());
     // Missing: the engine reports it; only the nearest folder that exists must be inside.
     QFileInfo parent(info.absolutePath());
     while (!parent.exists() && parent.absoluteFilePath() != u"/")
         parent = QFileInfo(parent.absolutePath());
     const QString folder = CanonicalFolder();
     const QString existing = parent.canonicalFilePath();
-    return existing == folder || Inside(existing, folder);
+    return existing == folder || CanonicalInside(existing, folder);
 }
 
 void PreparePageIsolation() {
