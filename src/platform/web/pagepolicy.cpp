@@ -10,10 +10,14 @@ namespace {
 QString GPageFolder;
 
 const char* ChromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
-// Appended last, so that they win over the same switches given in the environment.
+// Put last, so that they win over the same switches given in the environment, before them or after.
+// No QUIC (nor WebTransport over it) at all, and no Web SQL database: the engine keeps those in
+// files under HOME even off the record.
 const char* const IsolationSwitches[] = {
     "--force-webrtc-ip-handling-policy=disable_non_proxied_udp",
     "--host-resolver-rules=\"MAP * ~NOTFOUND\"",
+    "--disable-quic",
+    "--disable-databases",
 };
 
 QString CanonicalFolder() {
@@ -56,8 +60,22 @@ bool IsPageResource(const QUrl& url) {
 
 void PreparePageIsolation() {
     QByteArray flags = qgetenv(ChromiumFlags);
+    // Ours taken out wherever they stand and put back at the end: a later copy of the same switch
+    // with another value would otherwise be the one the engine takes.
     for (const char* s : IsolationSwitches) {
-        if (flags.contains(s)) continue;
+        const QByteArray own(s);
+        for (qsizetype at = flags.indexOf(own); at >= 0; at = flags.indexOf(own, at)) {
+            const qsizetype end = at + own.size();
+            const bool whole =
+                (at == 0 || flags.at(at - 1) == ' ') && (end == flags.size() || flags.at(end) == ' ');
+            if (whole)
+                flags.remove(at, own.size());
+            else
+                at = end;
+        }
+    }
+    flags = flags.simplified();
+    for (const char* s : IsolationSwitches) {
         if (!flags.isEmpty()) flags += ' ';
         flags += s;
     }

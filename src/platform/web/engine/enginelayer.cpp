@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -32,6 +33,9 @@ QString CompletionScript() {
         .arg(QLatin1String(CompletionTag));
 }
 
+// Where the profile keeps nothing: a folder that cannot exist.
+const QString NoStorage = QStringLiteral("/dev/null/kestrova");
+
 // The profile every browser of the program shares: off the record, GBK as the default encoding.
 QWebEngineProfile* Profile() {
     static QWebEngineProfile* profile = [] {
@@ -41,6 +45,17 @@ QWebEngineProfile* Profile() {
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         p->setSpellCheckEnabled(false);
+        // Off the record the engine still keeps some stores in files (Web SQL databases, held open
+        // after unlinking) under the profile's folder, which is the home folder's unless told
+        // otherwise. A folder below a device can never be made: every such store fails to open, and
+        // nothing is written anywhere.
+        p->setPersistentStoragePath(NoStorage);
+        p->setCachePath(NoStorage);
+        p->setDownloadPath(NoStorage);
+        // A download (a link with the download attribute, a file the engine cannot show) goes
+        // nowhere.
+        QObject::connect(p, &QWebEngineProfile::downloadRequested, p,
+                         [](QWebEngineDownloadRequest* download) { download->cancel(); });
         QWebEngineSettings* s = p->settings();
         s->setDefaultTextEncoding(QStringLiteral("GBK"));
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
