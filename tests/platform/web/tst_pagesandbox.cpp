@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QSet>
@@ -17,6 +18,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -104,7 +106,7 @@ qint64 EngineTicks() {
 }
 
 // The share of one processor the engine's processes used over `ms`.
-[[maybe_unused]] double EngineLoad(int ms) {
+double EngineLoad(int ms) {
     const qint64 before = EngineTicks();
     QTest::qWait(ms);
     return double(EngineTicks() - before) / double(sysconf(_SC_CLK_TCK)) / (ms / 1000.0);
@@ -123,6 +125,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(disc));
         SetPageFolder(disc);
         WriteFile(disc + "/plain.htm", "<html><body>PLAIN</body></html>");
+        WriteFile(disc + "/other.htm", "<html><body>OTHER</body></html>");
         WriteFile(disc + "/data.bin", QByteArray(1 << 20, '\x01'));
         before = Written(root.path());
     }
@@ -178,6 +181,69 @@ document.getElementById('b').href = URL.createObjectURL(new Blob([big]));
         for (const QString& e : before)
             now.removeOne(e);
         QVERIFY2(now.isEmpty(), qPrintable(now.join(u' ')));
+    }
+
+    // Workers that loop for ever take no processor while their page is hidden (it is frozen, and
+    // not ended for it), take up again when it is shown, are ended with their renderer once they have
+    // held a processor for the watchdog's limit, and stop when their page is left.
+    void loopingWorkers() {
+        WriteFile(disc + "/workers.htm", R"(<html><body>WORKERS<script>
+var src = URL.createObjectURL(new Blob(['for (;;) {}'], {type: 'text/javascript'}));
+for (var i = 0; i < 4; ++i) new Worker(src);
+</script></body></html>)");
+        TWebBrowser b;
+        b.resize(300, 200);
+        b.show();
+        QVERIFY(Show(b, disc + "/workers.htm"));
+        auto* view = qobject_cast<QWebEngineView*>(b.View());
+        const qint64 pid = view->page()->renderProcessPid();
+        QTRY_VERIFY(EngineLoad(500) > 1.5);
+        b.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(EngineLoad(500) < 0.3, 5000);
+        QCOMPARE(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+        QVERIFY(view->page()->isAudioMuted());
+        QTest::qWait(11000);
+        QCOMPARE(view->page()->renderProcessPid(), pid);
+        b.show();
+        QTRY_VERIFY(EngineLoad(500) > 1.5);
+        QVERIFY(!view->page()->isAudioMuted());
+        // Shown, they are ended within the watchdog's limit (and a little).
+        QElapsedTimer spinning;
+        spinning.start();
+        QTRY_VERIFY_WITH_TIMEOUT(view->page()->renderProcessPid() != pid, 15000);
+        qInfo("ended after %lld ms", spinning.elapsed());
+        QTRY_VERIFY_WITH_TIMEOUT(EngineLoad(500) < 0.3, 5000);
+        QVERIFY(Show(b, disc + "/plain.htm"));
+        QTRY_COMPARE(Evaluate(b, "document.body.innerText"), QStringLiteral("PLAIN"));
+
+        QVERIFY(Show(b, disc + "/workers.htm"));
+        QTRY_VERIFY(EngineLoad(500) > 1.5);
+        QVERIFY(Show(b, disc + "/plain.htm"));
+        QTRY_VERIFY_WITH_TIMEOUT(EngineLoad(500) < 0.3, 5000);
+    }
+
+    // A page whose renderer ends while it is hidden is there again when it is shown.
+    void endedWhileHidden() {
+        TWebBrowser b;
+        b.resize(300, 200);
+        b.show();
+        QVERIFY(Show(b, disc + "/plain.htm"));
+        auto* view = qobject_cast<QWebEngineView*>(b.View());
+        b.hide();
+        QTRY_COMPARE(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+        const qint64 pid = view->page()->renderProcessPid();
+        ::kill(pid_t(pid), SIGKILL);
+        QTRY_VERIFY(view->page()->renderProcessPid() != pid);
+        b.show();
+        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(b, "document.body ? document.body.innerText : ''"),
+                                  QStringLiteral("PLAIN"), 10000);
+        // A hidden, frozen page still loads what it is sent.
+        b.hide();
+        QTRY_COMPARE(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+        QVERIFY(Show(b, disc + "/other.htm"));
+        b.show();
+        QTRY_COMPARE_WITH_TIMEOUT(Evaluate(b, "document.body ? document.body.innerText : ''"),
+                                  QStringLiteral("OTHER"), 10000);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
@@ -78,7 +79,61 @@ protected:
 private:
     QList<QPointer<QObject>> FWatched;
 };
+
+// Freezes a view's page while the view is hidden (its pane, or the window), and mutes it.
+class TPauseWhileHidden : public QObject {
+public:
+    explicit TPauseWhileHidden(QWebEngineView* view) : QObject(view), FView(view) {
+        view->installEventFilter(this);
+        // A hidden page is woken for each load (TContentPage::Wake) and frozen again a moment after
+        // it, once its document has reported itself complete.
+        connect(view->page(), &QWebEnginePage::loadStarted, this, [this] { FLoading = true; });
+        connect(view->page(), &QWebEnginePage::loadFinished, this, [this] {
+            FLoading = false;
+            QTimer::singleShot(1000, this, [this] { Pause(); });
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            // The view tells its page that it is hidden in its own handler, after this one; a page
+            // still visible cannot be frozen.
+            QTimer::singleShot(0, this, [this] { Pause(); });
+        } else if (event->type() == QEvent::Show) {
+            QWebEnginePage* page = FView->page();
+            if (page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen)
+                page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+            // Only a page that was muted here: unmuting one that was not stopped a load just begun.
+            if (page->isAudioMuted()) page->setAudioMuted(false);
+        }
+        return false;
+    }
+
+private:
+    void Pause() {
+        QWebEnginePage* page = FView->page();
+        // Never in the middle of a load: it would not end.
+        const auto* content = qobject_cast<TContentPage*>(page);
+        if (FView->isVisible() || !page || FLoading || (content && content->LoadAsked())) return;
+        page->setAudioMuted(true);
+        if (page->lifecycleState() == QWebEnginePage::LifecycleState::Active)
+            page->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    }
+
+    QWebEngineView* FView;
+    bool FLoading = false;
+};
 } // namespace
+
+void TContentPage::PauseWhileHidden(QWebEngineView* view) {
+    new TPauseWhileHidden(view);
+}
+
+void TContentPage::Wake() {
+    FLoadAsked = true;
+    if (lifecycleState() != LifecycleState::Active) setLifecycleState(LifecycleState::Active);
+}
 
 TContentPage::TContentPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
@@ -98,6 +153,7 @@ TContentPage::TContentPage(QWebEngineProfile* profile, QObject* parent) : QWebEn
     QT_WARNING_POP
     // Each page stands alone: nothing to go back to, and the zoom is the page's own.
     connect(this, &QWebEnginePage::loadFinished, this, [this] {
+        FLoadAsked = false;
         history()->clear();
         if (zoomFactor() != 1.0) setZoomFactor(1.0);
     });
