@@ -11,13 +11,11 @@ QString GPageFolder;
 
 const char* ChromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
 // Put last, so that they win over the same switches given in the environment, before them or after.
-// No QUIC (nor WebTransport over it) at all, and no Web SQL database: the engine keeps those in
-// files under HOME even off the record.
+// No QUIC (nor WebTransport over it) at all.
 const char* const IsolationSwitches[] = {
     "--force-webrtc-ip-handling-policy=disable_non_proxied_udp",
     "--host-resolver-rules=\"MAP * ~NOTFOUND\"",
     "--disable-quic",
-    "--disable-databases",
 };
 
 QString CanonicalFolder() {

@@ -18,7 +18,7 @@ bool IsPageFile(const QUrl& url);
 bool IsPageResource(const QUrl& url);
 
 // Engine switches: no WebRTC over anything but a proxy, no host name or address resolves, which
-// closes WebRTC over TCP, WebTransport and prefetches, no QUIC and no Web SQL. Put at the end of the
+// closes WebRTC over TCP, WebTransport and prefetches, and no QUIC. Put at the end of the
 // engine's switches before it starts, so that no copy in the environment overrides them; safe to call
 // more than once.
 void PreparePageIsolation();

@@ -118,7 +118,7 @@ private Q_SLOTS:
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", saved);
         const QByteArray own = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp "
-                               "--host-resolver-rules=\"MAP * ~NOTFOUND\" --disable-quic --disable-databases";
+                               "--host-resolver-rules=\"MAP * ~NOTFOUND\" --disable-quic";
         QCOMPARE(flags, kept.isEmpty() ? own : kept + ' ' + own);
     }
 

@@ -18,6 +18,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 #include <csignal>
 #include <unistd.h>
 
@@ -181,6 +182,38 @@ document.getElementById('b').href = URL.createObjectURL(new Blob([big]));
         for (const QString& e : before)
             now.removeOne(e);
         QVERIFY2(now.isEmpty(), qPrintable(now.join(u' ')));
+    }
+
+    // The choosers a page can open (colour, file) never reach the screen, and the page takes the
+    // next click.
+    void noChooser() {
+        WriteFile(disc + "/choosers.htm", R"html(<html><body style="margin:0">
+<input id=c type=color style="position:absolute;left:0;top:0;width:300px;height:100px">
+<input id=f type=file style="position:absolute;left:0;top:100px;width:300px;height:50px">
+<div style="position:absolute;left:0;top:150px;width:300px;height:50px"
+ onclick="document.title = 'clicked ' + (++window.n)">x</div><script>window.n = 0;</script></body></html>)html");
+        TWebBrowser b;
+        b.resize(300, 200);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QVERIFY(Show(b, disc + "/choosers.htm"));
+        const auto shown = [] {
+            int n = 0;
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (w->isVisible()) ++n;
+            return n;
+        };
+        const int windows = shown();
+        QWidget* target = b.View()->focusProxy();
+        QVERIFY(target);
+        for (const QPoint at : {QPoint(150, 50), QPoint(150, 125)}) {
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+            QTest::qWait(1500);
+            QCOMPARE(shown(), windows);
+            QVERIFY(!QApplication::activeModalWidget());
+        }
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(150, 175));
+        QTRY_COMPARE(Evaluate(b, "document.title"), QStringLiteral("clicked 1"));
     }
 
     // Workers that loop for ever take no processor while their page is hidden (it is frozen, and

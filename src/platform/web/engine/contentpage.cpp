@@ -3,6 +3,7 @@
 #include "platform/web/pagepolicy.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -78,6 +79,34 @@ protected:
 
 private:
     QList<QPointer<QObject>> FWatched;
+};
+
+// Keeps every dialog the engine makes for a page off the screen, and answers it with Cancel: the
+// colour chooser of <input type=color> is one (the engine's widgets show it themselves, past every
+// hook of the page's), as would be any other it brings.
+class TPageDialogGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Polish && event->type() != QEvent::Show) return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !FromPage(dialog)) return false;
+        dialog->setAttribute(Qt::WA_DontShowOnScreen);
+        if (!dialog->property("kestrovaRefused").toBool()) {
+            dialog->setProperty("kestrovaRefused", true);
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static bool FromPage(const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<const QWebEngineView*>(p)) return true;
+        return false;
+    }
 };
 
 // Freezes a view's page while the view is hidden (its pane, or the window), and mutes it.
@@ -160,6 +189,14 @@ TContentPage::TContentPage(QWebEngineProfile* profile, QObject* parent) : QWebEn
 }
 
 void TContentPage::GuardView(QWebEngineView* view) {
+    // Once for all views; the platform's own dialogs are not widgets and could not be kept back.
+    static TPageDialogGuard* dialogs = [] {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        auto* guard = new TPageDialogGuard(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(guard);
+        return guard;
+    }();
+    (void)dialogs;
     auto* filter = new TViewInputFilter(view);
     filter->Watch(view);
     for (QObject* child : view->children())

@@ -1,5 +1,7 @@
 #include "platform/web/engine/rendererwatchdog.h"
 
+#include "platform/web/engine/contentpage.h"
+
 #include <QFile>
 #include <QPointer>
 #include <QWebEngineScript>
@@ -7,6 +9,26 @@
 #include <sys/types.h>
 #include <unistd.h>
 #include <utility>
+
+namespace {
+// Every watchdog's page: the browsers share one renderer, and it counts as hidden only when all
+// its pages are.
+QList<QWebEnginePage*>& Pages() {
+    static QList<QWebEnginePage*> pages;
+    return pages;
+}
+
+// Hidden and idle: none of the renderer's pages is shown or loading.
+bool RendererHidden(qint64 pid) {
+    for (const QWebEnginePage* p : Pages()) {
+        if (p->renderProcessPid() != pid) continue;
+        const auto* content = qobject_cast<const TContentPage*>(p);
+        if (p->isVisible() || (content && content->LoadAsked())) return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TRendererWatchdog::TRendererWatchdog(QWebEnginePage* page) : QObject(page), FPage(page) {
     FTimer.setInterval(1000);
@@ -39,6 +61,11 @@ TRendererWatchdog::TRendererWatchdog(QWebEnginePage* page) : QObject(page), FPag
         if (visible && std::exchange(FEndedHidden, false) && FLastLoad) Q_EMIT ReloadWanted();
     });
     FClock.start();
+    Pages().append(page);
+}
+
+TRendererWatchdog::~TRendererWatchdog() {
+    Pages().removeOne(FPage);
 }
 
 void TRendererWatchdog::BeforeLoad(std::function<void()> load) {
@@ -89,15 +116,17 @@ void TRendererWatchdog::Measure() {
     const auto share = [](const TSample& from, const TSample& to) {
         return double(to.Ticks - from.Ticks) * tickMs / double(qMax<qint64>(1, to.AtMs - from.AtMs));
     };
-    // Hidden: the share of a processor used since the first sample at least HiddenWindow old (the
-    // samples start again when the page is hidden or shown).
+    // Hidden: the share of a processor used over the last HiddenWindow, all of it hidden and idle.
     bool over = false;
-    if (!FPage->isVisible())
-        for (qsizetype i = FSamples.size() - 2; i >= 0; --i)
-            if (now - FSamples.at(i).AtMs >= HiddenWindowMs) {
-                over = share(FSamples.at(i), FSamples.last()) > HiddenBudget;
-                break;
-            }
+    if (!RendererHidden(pid)) FHiddenFrom = now;
+    for (qsizetype i = FSamples.size() - 2; i >= 0; --i) {
+        const TSample& from = FSamples.at(i);
+        if (from.AtMs < FHiddenFrom) break;
+        if (now - from.AtMs >= HiddenWindowMs) {
+            over = share(from, FSamples.last()) > HiddenBudget;
+            break;
+        }
+    }
     // Shown or not: busy beyond the budget in every second over the last HangLimit.
     if (!over && FSamples.size() > 2 && now - FSamples.first().AtMs >= HangLimitMs) {
         over = true;

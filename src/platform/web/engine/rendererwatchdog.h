@@ -9,8 +9,8 @@
 //
 // It also reads the renderer's processor time each second (its workers' included, which the question
 // does not see): a renderer that keeps more than HiddenBudget of a processor busy over HiddenWindow
-// while the page is hidden, or more than BusyBudget over HangLimit while it is shown, is ended too.
-// A page whose renderer ended while it was hidden is loaded afresh when it is shown again.
+// while all its pages are hidden and none is loading, or more than BusyBudget in every second of HangLimit,
+// is ended too. A page whose renderer ended while it was hidden is loaded afresh when it is shown again.
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -28,6 +28,7 @@ public:
     static constexpr double BusyBudget = 0.9;
 
     explicit TRendererWatchdog(QWebEnginePage* page);
+    ~TRendererWatchdog() override;
 
     // Runs `load` once the renderer is known to answer, or after ending one that does not.
     void BeforeLoad(std::function<void()> load);
@@ -76,4 +77,5 @@ private:
     qint64 FSampledPid = 0;
     QElapsedTimer FClock;
     bool FEndedHidden = false;
+    qint64 FHiddenFrom = 0;
 };
