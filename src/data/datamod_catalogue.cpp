@@ -1,6 +1,5 @@
 #include "data/datamod.h"
 
-#include "platform/controls/exception.h"
 #include "platform/controls/messagebox.h"
 #include "platform/fs/contentpath.h"
 #include "platform/jet/ado.h"
@@ -16,13 +15,10 @@ QString CatalogueConnectionString(const QString& databaseFile) {
 }
 
 void TDataMod::ConnectCatalogue() {
-    const QString file = AppFile(AppDir, QStringLiteral("db.mdb"));
-    ADOConn->SetConnectionString(CatalogueConnectionString(file));
+    ADOConn->SetConnectionString(CatalogueConnectionString(AppFile(AppDir, QStringLiteral("db.mdb"))));
     // Whatever goes wrong, the reader is told the same and start-up goes on: an allocation failure
-    // or any other error counts as much as a file the reader cannot open. A database linked from
-    // outside the disc is one that is missing, and is not opened.
+    // or any other error counts as much as a file the reader cannot open.
     try {
-        if (!LiesInside(file, AppDir)) throw Exception(QStringLiteral("No database on the disc"));
         ADOConn->Open();
     } catch (...) {
         ShowMessage(QString::fromUtf8("不能连接上《Kestrova》的数据库，请确定\"DB.MDB\"在当前目前中！"));
