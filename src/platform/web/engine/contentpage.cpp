@@ -94,10 +94,16 @@ protected:
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog || !FromPage(dialog)) return false;
         dialog->setAttribute(Qt::WA_DontShowOnScreen);
-        if (!dialog->property("kestrovaRefused").toBool()) {
-            dialog->setProperty("kestrovaRefused", true);
-            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
-        }
+        // Out of sight it must hold nothing either: a modal one would take every click.
+        if (event->type() == QEvent::Polish) dialog->setWindowModality(Qt::NonModal);
+        // Answered once it is open (a dialog may be polished before).
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(
+                dialog,
+                [dialog] {
+                    if (dialog->isVisible()) dialog->reject();
+                },
+                Qt::QueuedConnection);
         return false;
     }
 
