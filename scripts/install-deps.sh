@@ -9,7 +9,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   mdbtools mdbtools-dev libjpeg62-turbo-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont libasound2-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fontconfig
-  xvfb xauth xdotool x11-utils imagemagick sox chromium
+  xvfb xauth xdotool x11-utils imagemagick sox chromium inotify-tools
   openbox weston xwayland cage grim
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 icoutils
   libgtest-dev libbenchmark-dev sqlite3 libsqlite3-dev libx11-dev libxext-dev libxtst-dev libxrandr-dev

@@ -6,13 +6,14 @@
 #include <QFileInfo>
 
 namespace {
-// The page file of a stem inside `folder`, or the fallback. Only a regular file counts as existing.
+// The page file of a stem inside `folder`, or the fallback. Only a regular file inside the disc
+// counts as existing.
 QString PagePath(const QString& appDir, const QString& folder, const QString& stem, const QString& fallback) {
     // The stem comes from the database: it must name a file in the folder, never a way out of it.
     const bool plainName = !stem.contains(u'/') && !stem.contains(u'\\') && !stem.contains(QChar(0));
     if (plainName) {
         const QString path = AppFile(appDir, folder + u'/' + stem + QStringLiteral(".htm"));
-        if (QFileInfo(path).isFile()) return path;
+        if (QFileInfo(path).isFile() && LiesInside(path, appDir)) return path;
     }
     return AppFile(appDir, fallback);
 }
@@ -36,7 +37,7 @@ QString KeyPointsPagePath(const QString& appDir, const QString& wm) {
 THtmlBgColor ReadHtmlBgColor(const QString& appDir) {
     THtmlBgColor colour;
     const QString file = AppFile(appDir, QStringLiteral("Color.ini"));
-    if (!QFileInfo(file).isFile()) return colour;
+    if (!QFileInfo(file).isFile() || !LiesInside(file, appDir)) return colour;
     const TIniFile ini(file);
     const QString section = QStringLiteral("HTML BackgroundColor");
     colour.R = ini.ReadInteger(section, QStringLiteral("R"), 224);

@@ -29,8 +29,11 @@ QString PictureLibraryFileName(int index) {
 }
 
 bool OpenPictureLibraries(const QString& appDir) {
-    for (int i = 1; i <= 4; ++i)
-        GLibraries[size_t(i - 1)] = TResourceModule::Load(AppFile(appDir, PictureLibraryFileName(i)));
+    // A library linked from outside the disc is one that is missing, and is not opened.
+    for (int i = 1; i <= 4; ++i) {
+        const QString file = AppFile(appDir, PictureLibraryFileName(i));
+        GLibraries[size_t(i - 1)] = LiesInside(file, appDir) ? TResourceModule::Load(file) : nullptr;
+    }
     return GLibraries[0] != nullptr;
 }
 

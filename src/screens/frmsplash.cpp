@@ -28,7 +28,8 @@ const QString SplashAlias = QStringLiteral("ksplash");
 namespace {
 // The preface's texts lie in the current directory, the disc.
 QString PrefaceText(const QString& name) {
-    return LoadTextFromFile(AppFile(AppDirFromCurrentPath(QDir::currentPath()), name));
+    const QString disc = AppDirFromCurrentPath(QDir::currentPath());
+    return LoadTextFromFile(AppFile(disc, name), disc);
 }
 } // namespace
 

@@ -25,7 +25,7 @@ picture_offset() {
            print index($a,$b)' Part1.DLL "$work.pic"
 }
 
-probe=none
+probe=none watch=
 case $case_ in
   db-missing) rm db.mdb ;;
   db-empty) : >db.mdb ;;
@@ -50,10 +50,31 @@ case $case_ in
   music-not-midi) for f in first.mid Splash.mid main.mid end.mid; do head -c 3000 db.mdb >"$f"; done ;;
   no-audio-device) export PULSE_SERVER=unix:/nonexistent ALSA_CONFIG_PATH=/nonexistent; probe=drug ;;
   no-input-method) probe=ime ;;  # the session bus of the run has no IBus or Fcitx5 on it
+  # Links out of the disc, to files that would open well: each is the file missing, and is never
+  # opened (watched with inotify).
+  face-outside) printf 'OUTSIDE\r\n' >"$work.outside"; rm face.txt; ln -s "$work.outside" face.txt; watch="$work.outside" ;;
+  db-outside) mv db.mdb "$work.outside"; ln -s "$work.outside" db.mdb; watch="$work.outside" ;;
+  part1-outside) mv Part1.DLL "$work.outside"; ln -s "$work.outside" Part1.DLL; watch="$work.outside" ;;
+  # Markup in the first drug's name that names a pipe on the disc: shown as text, the pipe never
+  # opened, and 退出 still ends the run.
+  markup-fifo)
+    src="$work.source"; rm -rf "$src" "$work.built"
+    kit="$(dirname "$prog")/kestrova-disc"
+    QT_QPA_PLATFORM=offscreen "$kit" extract . "$src" >/dev/null 2>&1 || { echo "FAIL: extract"; exit 1; }
+    sed -i '2s/,人参,/,人参<img src=pipe.png><b>粗<\/b>,/' "$src/catalogue.csv"
+    grep -q 'pipe.png' "$src/catalogue.csv" || { echo "FAIL: the name was not changed"; exit 1; }
+    QT_QPA_PLATFORM=offscreen "$kit" build "$src" "$work.built" >/dev/null 2>&1 || { echo "FAIL: build"; exit 1; }
+    cp "$work.built/db.mdb" db.mdb
+    mkfifo pipe.png; watch="$disc/pipe.png"; probe=drug ;;
   *) echo "unknown case $case_"; exit 2 ;;
 esac
 cd /
 
+if [ -n "$watch" ]; then
+  rm -f "$work.inotify" "$work.inotify.log"
+  inotifywait -m -e open -e access -o "$work.inotify" "$watch" 2>"$work.inotify.log" & watcher=$!
+  for _ in $(seq 100); do grep -q 'established' "$work.inotify.log" 2>/dev/null && break; sleep 0.1; done
+fi
 session_start "$prog" "$disc" "$work"
 boxes=0 probed=0 limit=240
 while running; do
@@ -83,4 +104,9 @@ while running; do
 done
 echo "$boxes message box(es) answered"
 [ $boxes -ge "$minboxes" ] || { echo "FAIL: expected at least $minboxes message box(es)"; fails=$((fails + 1)); }
+if [ -n "$watch" ]; then
+  kill $watcher 2>/dev/null
+  if [ -s "$work.inotify" ]; then echo "FAIL: $watch was opened:"; head -5 "$work.inotify"; fails=$((fails + 1))
+  else echo "ok   $watch was never opened"; fi
+fi
 session_finish 10

@@ -12,6 +12,9 @@
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
     setMouseTracking(true);
+    // Captions carry the catalogue's own text: markup in it is shown as it stands, never rendered
+    // (a picture it names would be read from wherever it points, a pipe among them).
+    setTextFormat(Qt::PlainText);
 }
 
 QColor TLabel::FontColor() const {

@@ -79,6 +79,8 @@ TMsgResult Show(const TMessageBoxCall& call) {
     // centred on it.
     QMessageBox box(Stage());
     box.setWindowTitle(call.Caption);
+    // Messages quote names from the disc: shown as they stand, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(call.Text);
     switch (call.Kind) {
     case TMsgKind::Information:

@@ -37,3 +37,15 @@ QString FindContentPath(const QString& dir, const QString& name) {
 QString AppFile(const QString& appDir, const QString& name) {
     return FindContentPath(appDir, name);
 }
+
+bool CanonicalInside(const QString& path, const QString& folder) {
+    if (folder.isEmpty() || path.isEmpty()) return false;
+    if (folder == u"/") return path.startsWith(u'/') && path.size() > 1;
+    return path.startsWith(folder) && path.size() > folder.size() && path.at(folder.size()) == u'/';
+}
+
+bool LiesInside(const QString& path, const QString& folder) {
+    const QString canonicalFolder =
+        QFileInfo(folder.isEmpty() ? QDir::currentPath() : folder).canonicalFilePath();
+    return CanonicalInside(QFileInfo(path).canonicalFilePath(), canonicalFolder);
+}

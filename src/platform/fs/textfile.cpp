@@ -1,12 +1,14 @@
 #include "platform/fs/textfile.h"
 
 #include "platform/controls/exception.h"
+#include "platform/fs/contentpath.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
 
-QStringList LoadStringsFromFile(const QString& path) {
+QStringList LoadStringsFromFile(const QString& path, const QString& folder) {
     QFile file(path);
     const auto fail = [&](const QString& reason) {
         throw EFOpenError(
@@ -14,6 +16,8 @@ QStringList LoadStringsFromFile(const QString& path) {
     };
     // A folder opens on Linux but is no file; say so as the toolkit's platform did.
     const QFileInfo info(path);
+    if (!folder.isEmpty() && (info.exists() || info.isSymLink()) && !LiesInside(path, folder))
+        fail(qt_error_string(ENOENT));
     if (info.isDir()) fail(QStringLiteral("Is a directory"));
     // A pipe or a device would make the read wait, or never end.
     if (info.exists() && !info.isFile()) fail(QStringLiteral("Not a regular file"));
@@ -52,6 +56,6 @@ QStringList StringsFromBytes(QByteArray bytes) {
     return lines;
 }
 
-QString LoadTextFromFile(const QString& path) {
-    return LoadStringsFromFile(path).join(u'\n');
+QString LoadTextFromFile(const QString& path, const QString& folder) {
+    return LoadStringsFromFile(path, folder).join(u'\n');
 }

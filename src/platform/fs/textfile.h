@@ -8,9 +8,11 @@
 // raises EFOpenError with the toolkit's message: Cannot open file "<absolute path>". <reason>
 // Only the first KMaxTextBytes are read, up to the last line break in them: a text is a page or two,
 // and a huge file would hold up the screen that shows it.
+// With a `folder`, the file is one of that folder's (a disc's): one whose links lead out of it is
+// missing, with the message a missing file gets (LiesInside), and is not opened.
 constexpr qint64 KMaxTextBytes = 64 * 1024;
-QStringList LoadStringsFromFile(const QString& path);
+QStringList LoadStringsFromFile(const QString& path, const QString& folder = {});
 // The lines of a file's bytes, by the same rules.
 QStringList StringsFromBytes(QByteArray bytes);
 // The same lines joined for a multi-line text box.
-QString LoadTextFromFile(const QString& path);
+QString LoadTextFromFile(const QString& path, const QString& folder = {});

@@ -1,6 +1,7 @@
 #include "platform/jet/readerclient.h"
 
 #include "platform/controls/exception.h"
+#include "platform/fs/contentpath.h"
 #include "platform/jet/reader/protocol.h"
 
 #include <QCoreApplication>
@@ -159,7 +160,10 @@ QByteArray RunReader(const QString& file, const QStringList& arguments) {
 
 void RequireFile(const QString& file) {
     const QFileInfo info(file);
-    if (!info.isFile()) throw Exception(QStringLiteral("Could not find file '%1'.").arg(file));
+    // A database is taken only from the folder its path names (a disc's, for the catalogue): one
+    // linked from elsewhere is not there, and is not opened.
+    if (!info.isFile() || !LiesInside(file, info.absolutePath()))
+        throw Exception(QStringLiteral("Could not find file '%1'.").arg(file));
     if (!info.isReadable())
         throw Exception(QStringLiteral("Cannot open the file '%1': permission denied.").arg(file));
 }

@@ -62,7 +62,9 @@ int RenderToOutput(void* data, int len, int nfx, float* fx[], int nout, float* o
 
 QString MidiPath(const QString& name) {
     if (QDir::isAbsolutePath(name)) return FindContentPath(QString(), name);
-    return FindContentPath(QDir::currentPath(), name);
+    // A song of the disc's that leads out of it is one the disc does not have.
+    const QString path = FindContentPath(QDir::currentPath(), name);
+    return LiesInside(path, QDir::currentPath()) ? path : QString();
 }
 } // namespace
 
@@ -319,6 +321,12 @@ QString TFluidMediaFacility::FindSoundFile(const QString& name) {
     QStringList names{name};
     if (QFileInfo(name).suffix().isEmpty()) names << name + QStringLiteral(".wav");
     const auto found = [](const QString& path) { return QFileInfo(path).isFile() ? path : QString(); };
+    // A sound in a folder is one whose links stay inside that folder: the disc's chime linked out of
+    // it is missing there.
+    const auto inside = [&found](const QString& dir, const QString& n) {
+        const QString path = FindContentPath(dir, n);
+        return LiesInside(path, dir) ? found(path) : QString();
+    };
     for (const QString& n : names) {
         if (QDir::isAbsolutePath(n)) {
             if (const QString p = found(FindContentPath(QString(), n)); !p.isEmpty()) return p;
@@ -328,7 +336,7 @@ QString TFluidMediaFacility::FindSoundFile(const QString& name) {
         dirs << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("sounds"),
                                           QStandardPaths::LocateDirectory);
         for (const QString& dir : dirs)
-            if (const QString p = found(FindContentPath(dir, n)); !p.isEmpty()) return p;
+            if (const QString p = inside(dir, n); !p.isEmpty()) return p;
     }
     return QString();
 }

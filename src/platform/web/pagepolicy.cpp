@@ -1,5 +1,7 @@
 #include "platform/web/pagepolicy.h"
 
+#include "platform/fs/contentpath.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
@@ -8,18 +10,13 @@ namespace {
 QString GPageFolder;
 
 const char* ChromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
-// Appended last, so that they win over the same switches given in the environment.
+// Put last, so that they win over the same switches given in the environment, before them or after.
+// No QUIC (nor WebTransport over it) at all.
 const char* const IsolationSwitches[] = {
     "--force-webrtc-ip-handling-policy=disable_non_proxied_udp",
     "--host-resolver-rules=\"MAP * ~NOTFOUND\"",
+    "--disable-quic",
 };
-
-// Whether `path` (absolute, clean) lies inside `folder` (absolute, clean).
-bool Inside(const QString& path, const QString& folder) {
-    if (folder.isEmpty()) return false;
-    if (folder == u"/") return path.startsWith(u'/');
-    return path.startsWith(folder) && path.size() > folder.size() && path.at(folder.size()) == u'/';
-}
 
 QString CanonicalFolder() {
     return QFileInfo(PageFolder()).canonicalFilePath();
@@ -39,7 +36,7 @@ bool IsPageFile(const QUrl& url) {
     if (!url.isLocalFile()) return false;
     const QFileInfo info(url.toLocalFile());
     if (!info.isFile()) return false;
-    return Inside(info.canonicalFilePath(), CanonicalFolder());
+    return CanonicalInside(info.canonicalFilePath(), CanonicalFolder());
 }
 
 bool IsPageResource(const QUrl& url) {
@@ -49,20 +46,34 @@ bool IsPageResource(const QUrl& url) {
     const QString path = QDir::cleanPath(url.toLocalFile());
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
-        return info.isFile() && Inside(info.canonicalFilePath(), CanonicalFolder());
+        return info.isFile() && CanonicalInside(info.canonicalFilePath(), CanonicalFolder());
     // Missing: the engine reports it; only the nearest folder that exists must be inside.
     QFileInfo parent(info.absolutePath());
     while (!parent.exists() && parent.absoluteFilePath() != u"/")
         parent = QFileInfo(parent.absolutePath());
     const QString folder = CanonicalFolder();
     const QString existing = parent.canonicalFilePath();
-    return existing == folder || Inside(existing, folder);
+    return existing == folder || CanonicalInside(existing, folder);
 }
 
 void PreparePageIsolation() {
     QByteArray flags = qgetenv(ChromiumFlags);
+    // Ours taken out wherever they stand and put back at the end: a later copy of the same switch
+    // with another value would otherwise be the one the engine takes.
     for (const char* s : IsolationSwitches) {
-        if (flags.contains(s)) continue;
+        const QByteArray own(s);
+        for (qsizetype at = flags.indexOf(own); at >= 0; at = flags.indexOf(own, at)) {
+            const qsizetype end = at + own.size();
+            const bool whole =
+                (at == 0 || flags.at(at - 1) == ' ') && (end == flags.size() || flags.at(end) == ' ');
+            if (whole)
+                flags.remove(at, own.size());
+            else
+                at = end;
+        }
+    }
+    flags = flags.simplified();
+    for (const char* s : IsolationSwitches) {
         if (!flags.isEmpty()) flags += ' ';
         flags += s;
     }

@@ -17,7 +17,8 @@ bool IsPageFile(const QUrl& url);
 // shows its error), or what the engine makes itself (data:, blob:, about:). Never a folder.
 bool IsPageResource(const QUrl& url);
 
-// Engine switches: no WebRTC over anything but a proxy, and no host name or address resolves, which
-// closes WebRTC over TCP, WebTransport and prefetches. Added to the engine's switches before it starts;
-// safe to call more than once.
+// Engine switches: no WebRTC over anything but a proxy, no host name or address resolves, which
+// closes WebRTC over TCP, WebTransport and prefetches, and no QUIC. Put at the end of the
+// engine's switches before it starts, so that no copy in the environment overrides them; safe to call
+// more than once.
 void PreparePageIsolation();

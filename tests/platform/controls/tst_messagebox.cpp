@@ -1,14 +1,21 @@
+// Messages and captions quote the disc's own names: markup in them is shown as it stands, and a
+// picture it names (a pipe that would never be read to its end) is never looked at.
+//
 // The message box keeps its own size when the window system configures it smaller at mapping (as
 // weston's kiosk shell does through its X window manager), and gives in when it is shrunk again.
+#include "../fiforescue.h"
+#include "platform/controls/label.h"
 #include "platform/controls/messagebox.h"
 #include "platform/controls/stage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QResizeEvent>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -74,6 +81,38 @@ private slots:
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QCOMPARE(texts, QStringList{QStringLiteral("确定")});
         QVERIFY(iconless);
+    }
+
+    void markupShownAsText() {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
+        TFifoRescue fifo(pipe);
+        QVERIFY(fifo.Made());
+        const QString name = QStringLiteral("<b>人参</b><img src=\"%1\">").arg(pipe);
+
+        TLabel label;
+        label.resize(300, 40);
+        label.setText(name);
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        label.grab();
+        QCOMPARE(label.textFormat(), Qt::PlainText);
+
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&] {
+            if (QMessageBox* box = OpenBox()) {
+                format = box->textFormat();
+                box->grab();
+                for (QLabel* l : box->findChildren<QLabel*>())
+                    if (l->text() == name) shown = l->text();
+                box->accept();
+            }
+        });
+        ShowErrorBox(name);
+        QVERIFY2(!fifo.Finish(), "a caption read the pipe its markup names");
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shown, name);
     }
 
     void keepsItsSizeCentredOnTheStage() {

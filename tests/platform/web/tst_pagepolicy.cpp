@@ -94,6 +94,34 @@ private Q_SLOTS:
         });
     }
 
+    // The engine's isolating switches end its command line whatever the environment gave before,
+    // so that no copy of one there with another value is the one the engine takes.
+    void isolationSwitchesLast_data() {
+        QTest::addColumn<QByteArray>("environment");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("none") << QByteArray() << QByteArray();
+        QTest::newRow("others kept") << QByteArray("--disable-gpu") << QByteArray("--disable-gpu");
+        QTest::newRow("a rule that would win") << QByteArray("--host-resolver-rules=\"MAP * 127.0.0.1\"")
+                                               << QByteArray("--host-resolver-rules=\"MAP * 127.0.0.1\"");
+        QTest::newRow("ours, then another")
+            << QByteArray("--disable-quic --enable-quic --host-resolver-rules=\"MAP * ~NOTFOUND\" "
+                          "--host-resolver-rules=x")
+            << QByteArray("--enable-quic --host-resolver-rules=x");
+    }
+    void isolationSwitchesLast() {
+        QFETCH(QByteArray, environment);
+        QFETCH(QByteArray, kept);
+        const QByteArray saved = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", environment);
+        PreparePageIsolation();
+        PreparePageIsolation();
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", saved);
+        const QByteArray own = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp "
+                               "--host-resolver-rules=\"MAP * ~NOTFOUND\" --disable-quic";
+        QCOMPARE(flags, kept.isEmpty() ? own : kept + ' ' + own);
+    }
+
     void urls_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("page");

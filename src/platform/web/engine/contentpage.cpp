@@ -3,11 +3,13 @@
 #include "platform/web/pagepolicy.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
@@ -78,7 +80,95 @@ protected:
 private:
     QList<QPointer<QObject>> FWatched;
 };
+
+// Keeps every dialog the engine makes for a page off the screen, and answers it with Cancel: the
+// colour chooser of <input type=color> is one (the engine's widgets show it themselves, past every
+// hook of the page's), as would be any other it brings.
+class TPageDialogGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Polish && event->type() != QEvent::Show) return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !FromPage(dialog)) return false;
+        dialog->setAttribute(Qt::WA_DontShowOnScreen);
+        // Out of sight it must hold nothing either: a modal one would take every click.
+        if (event->type() == QEvent::Polish) dialog->setWindowModality(Qt::NonModal);
+        // Answered once it is open (a dialog may be polished before).
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(
+                dialog,
+                [dialog] {
+                    if (dialog->isVisible()) dialog->reject();
+                },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static bool FromPage(const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<const QWebEngineView*>(p)) return true;
+        return false;
+    }
+};
+
+// Freezes a view's page while the view is hidden (its pane, or the window), and mutes it.
+class TPauseWhileHidden : public QObject {
+public:
+    explicit TPauseWhileHidden(QWebEngineView* view) : QObject(view), FView(view) {
+        view->installEventFilter(this);
+        // A hidden page is woken for each load (TContentPage::Wake) and frozen again a moment after
+        // it, once its document has reported itself complete.
+        connect(view->page(), &QWebEnginePage::loadStarted, this, [this] { FLoading = true; });
+        connect(view->page(), &QWebEnginePage::loadFinished, this, [this] {
+            FLoading = false;
+            QTimer::singleShot(1000, this, [this] { Pause(); });
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            // The view tells its page that it is hidden in its own handler, after this one; a page
+            // still visible cannot be frozen.
+            QTimer::singleShot(0, this, [this] { Pause(); });
+        } else if (event->type() == QEvent::Show) {
+            QWebEnginePage* page = FView->page();
+            if (page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen)
+                page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+            // Only a page that was muted here: unmuting one that was not stopped a load just begun.
+            if (page->isAudioMuted()) page->setAudioMuted(false);
+        }
+        return false;
+    }
+
+private:
+    void Pause() {
+        QWebEnginePage* page = FView->page();
+        // Never in the middle of a load: it would not end.
+        const auto* content = qobject_cast<TContentPage*>(page);
+        if (FView->isVisible() || !page || FLoading || (content && content->LoadAsked())) return;
+        page->setAudioMuted(true);
+        if (page->lifecycleState() == QWebEnginePage::LifecycleState::Active)
+            page->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    }
+
+    QWebEngineView* FView;
+    bool FLoading = false;
+};
 } // namespace
+
+void TContentPage::PauseWhileHidden(QWebEngineView* view) {
+    new TPauseWhileHidden(view);
+}
+
+void TContentPage::Wake() {
+    FLoadAsked = true;
+    if (lifecycleState() != LifecycleState::Active) setLifecycleState(LifecycleState::Active);
+}
 
 TContentPage::TContentPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
@@ -98,12 +188,21 @@ TContentPage::TContentPage(QWebEngineProfile* profile, QObject* parent) : QWebEn
     QT_WARNING_POP
     // Each page stands alone: nothing to go back to, and the zoom is the page's own.
     connect(this, &QWebEnginePage::loadFinished, this, [this] {
+        FLoadAsked = false;
         history()->clear();
         if (zoomFactor() != 1.0) setZoomFactor(1.0);
     });
 }
 
 void TContentPage::GuardView(QWebEngineView* view) {
+    // Once for all views; the platform's own dialogs are not widgets and could not be kept back.
+    static TPageDialogGuard* dialogs = [] {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        auto* guard = new TPageDialogGuard(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(guard);
+        return guard;
+    }();
+    (void)dialogs;
     auto* filter = new TViewInputFilter(view);
     filter->Watch(view);
     for (QObject* child : view->children())

@@ -13,6 +13,15 @@ public:
 
     // Keeps the reader's zoom gestures and history buttons away from the view's page.
     static void GuardView(QWebEngineView* view);
+    // A page out of sight is silent and frozen (no script, timer or worker runs, no media plays);
+    // it takes up where it was when shown again.
+    // The view's page must be set first.
+    static void PauseWhileHidden(QWebEngineView* view);
+    // Made active for a load or a stop, which a frozen page would never finish; frozen again after
+    // the load while still hidden.
+    void Wake();
+    // From Wake to the end of the load.
+    bool LoadAsked() const { return FLoadAsked; }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -23,4 +32,7 @@ protected:
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
                             const QStringList& acceptedMimeTypes) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    bool FLoadAsked = false;
 };

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -32,6 +33,9 @@ QString CompletionScript() {
         .arg(QLatin1String(CompletionTag));
 }
 
+// Where the profile keeps nothing: a folder that cannot exist.
+const QString NoStorage = QStringLiteral("/dev/null/kestrova");
+
 // The profile every browser of the program shares: off the record, GBK as the default encoding.
 QWebEngineProfile* Profile() {
     static QWebEngineProfile* profile = [] {
@@ -41,6 +45,17 @@ QWebEngineProfile* Profile() {
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         p->setSpellCheckEnabled(false);
+        // Off the record the engine still keeps some stores in files (Web SQL databases, held open
+        // after unlinking) under the profile's folder, which is the home folder's unless told
+        // otherwise. A folder below a device can never be made: every such store fails to open, and
+        // nothing is written anywhere.
+        p->setPersistentStoragePath(NoStorage);
+        p->setCachePath(NoStorage);
+        p->setDownloadPath(NoStorage);
+        // A download (a link with the download attribute, a file the engine cannot show) goes
+        // nowhere.
+        QObject::connect(p, &QWebEngineProfile::downloadRequested, p,
+                         [](QWebEngineDownloadRequest* download) { download->cancel(); });
         QWebEngineSettings* s = p->settings();
         s->setDefaultTextEncoding(QStringLiteral("GBK"));
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
@@ -92,14 +107,32 @@ public:
         FView->setPage(FPage);
         FView->setContextMenuPolicy(Qt::NoContextMenu);
         TContentPage::GuardView(FView);
+        TContentPage::PauseWhileHidden(FView);
         FWatchdog = new TRendererWatchdog(FPage);
         // A renderer that was ended or died ends its page's load like a file that cannot be opened.
         QObject::connect(FWatchdog, &TRendererWatchdog::RendererEnded, FView, [this] {
             if (FEvents.LoadFinished) FEvents.LoadFinished(false);
         });
+        // Shown again after its renderer ended out of sight: the same page, as the browser had it.
+        QObject::connect(FWatchdog, &TRendererWatchdog::ReloadWanted, FView, [this] {
+            if (FUrl.isEmpty()) return;
+            FReloading = true;
+            const QUrl url = FUrl;
+            FWatchdog->BeforeLoad([this, url] {
+                FPage->Wake();
+                FPage->load(url);
+            });
+        });
         QObject::connect(FPage, &QWebEnginePage::loadFinished, FView, [this](bool ok) {
             // What the page reports while a load waits for its renderer is not about that load.
             if (FWatchdog->LoadPending()) return;
+            // A page loaded again for itself: the browser asked for nothing, and its background is
+            // put back.
+            if (FReloading) {
+                FReloading = false;
+                if (!FBackground.isEmpty()) SetBackground(FBackground);
+                return;
+            }
             // The blank page a view was warmed with ends here; the browser never asked for it. A line
             // of text laid out in it starts the page process's fonts (the pages are Chinese), which
             // the first page would otherwise wait for.
@@ -121,6 +154,9 @@ public:
 
     void Load(const QUrl& url, int generation) override {
         if (generation == KWarmUpGeneration) FWarming = true;
+        FUrl = generation == KWarmUpGeneration ? QUrl() : url;
+        FReloading = false;
+        FBackground.clear();
         // The injected reporter reads the generation from the window; set it for each new document.
         QWebEngineScript tag;
         tag.setName(QStringLiteral("kestrova-generation"));
@@ -131,15 +167,20 @@ public:
         for (const QWebEngineScript& old : FPage->scripts().find(QStringLiteral("kestrova-generation")))
             FPage->scripts().remove(old);
         FPage->scripts().insert(tag);
-        FWatchdog->BeforeLoad([this, url] { FPage->load(url); });
+        FWatchdog->BeforeLoad([this, url] {
+            FPage->Wake();
+            FPage->load(url);
+        });
     }
 
     void Stop() override {
         FWatchdog->CancelPendingLoad();
+        FPage->Wake();
         FPage->triggerAction(QWebEnginePage::Stop);
     }
 
     void SetBackground(const QString& colour) override {
+        FBackground = colour;
         FPage->runJavaScript(
             QStringLiteral("if (document.body || document.documentElement) document.bgColor = '%1';")
                 .arg(colour),
@@ -156,6 +197,9 @@ private:
     TWebBrowserPage* FPage;
     TRendererWatchdog* FWatchdog;
     bool FWarming = false;
+    QUrl FUrl;
+    bool FReloading = false;
+    QString FBackground;
 };
 
 class TEngineLayer : public TWebLayer {

@@ -56,6 +56,8 @@ void ApplyPagePolicy(QWebEngineProfile* profile) {
     s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    // Pages keep nothing between visits.
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     QWebEngineScript guard;
     guard.setName(QStringLiteral("kestrova-link-guard"));

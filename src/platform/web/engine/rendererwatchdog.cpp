@@ -1,10 +1,34 @@
 #include "platform/web/engine/rendererwatchdog.h"
 
+#include "platform/web/engine/contentpage.h"
+
+#include <QFile>
 #include <QPointer>
 #include <QWebEngineScript>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
+
+namespace {
+// Every watchdog's page: the browsers share one renderer, and it counts as hidden only when all
+// its pages are.
+QList<QWebEnginePage*>& Pages() {
+    static QList<QWebEnginePage*> pages;
+    return pages;
+}
+
+// Hidden and idle: none of the renderer's pages is shown or loading.
+bool RendererHidden(qint64 pid) {
+    for (const QWebEnginePage* p : Pages()) {
+        if (p->renderProcessPid() != pid) continue;
+        const auto* content = qobject_cast<const TContentPage*>(p);
+        if (p->isVisible() || (content && content->LoadAsked())) return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TRendererWatchdog::TRendererWatchdog(QWebEnginePage* page) : QObject(page), FPage(page) {
     FTimer.setInterval(1000);
@@ -32,6 +56,16 @@ TRendererWatchdog::TRendererWatchdog(QWebEnginePage* page) : QObject(page), FPag
         ++FGeneration;
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &TRendererWatchdog::Terminated);
+    connect(page, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
+        FSamples.clear();
+        if (visible && std::exchange(FEndedHidden, false) && FLastLoad) Q_EMIT ReloadWanted();
+    });
+    FClock.start();
+    Pages().append(page);
+}
+
+TRendererWatchdog::~TRendererWatchdog() {
+    Pages().removeOne(FPage);
 }
 
 void TRendererWatchdog::BeforeLoad(std::function<void()> load) {
@@ -55,8 +89,64 @@ void TRendererWatchdog::CancelPendingLoad() {
     FFallback.stop();
 }
 
+namespace {
+// A process's processor time so far, user and system, in clock ticks; -1 when it cannot be read.
+qint64 ProcessTicks(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.read(4096);
+    // The name in parentheses may hold spaces; the fields after it are plain.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return fields[11].toLongLong() + fields[12].toLongLong();
+}
+} // namespace
+
+void TRendererWatchdog::Measure() {
+    const qint64 pid = FPage->renderProcessPid();
+    const qint64 ticks = pid > 0 ? ProcessTicks(pid) : -1;
+    if (pid != FSampledPid || ticks < 0) FSamples.clear();
+    FSampledPid = pid;
+    if (ticks < 0) return;
+    const qint64 now = FClock.elapsed();
+    FSamples.append({now, ticks});
+    while (FSamples.size() > 2 && now - FSamples.at(1).AtMs >= HangLimitMs)
+        FSamples.removeFirst();
+    static const double tickMs = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const auto share = [](const TSample& from, const TSample& to) {
+        return double(to.Ticks - from.Ticks) * tickMs / double(qMax<qint64>(1, to.AtMs - from.AtMs));
+    };
+    // Hidden: the share of a processor used over the last HiddenWindow, all of it hidden and idle.
+    bool over = false;
+    if (!RendererHidden(pid)) FHiddenFrom = now;
+    for (qsizetype i = FSamples.size() - 2; i >= 0; --i) {
+        const TSample& from = FSamples.at(i);
+        if (from.AtMs < FHiddenFrom) break;
+        if (now - from.AtMs >= HiddenWindowMs) {
+            over = share(from, FSamples.last()) > HiddenBudget;
+            break;
+        }
+    }
+    // Shown or not: busy beyond the budget in every second over the last HangLimit.
+    if (!over && FSamples.size() > 2 && now - FSamples.first().AtMs >= HangLimitMs) {
+        over = true;
+        for (qsizetype i = 1; i < FSamples.size() && over; ++i)
+            over = share(FSamples.at(i - 1), FSamples.at(i)) > BusyBudget;
+    }
+    if (over) {
+        FSamples.clear();
+        if (pid == FPage->renderProcessPid()) ::kill(pid_t(pid), SIGKILL);
+    }
+}
+
 void TRendererWatchdog::Tick() {
+    Measure();
     if (FPage->renderProcessPid() <= 0) return;
+    // A frozen page runs no script, the watchdog's question included: it is not asked.
+    if (FPage->lifecycleState() != QWebEnginePage::LifecycleState::Active) {
+        FWaiting = false;
+        return;
+    }
     if (!FWaiting)
         Ask();
     else if (Stuck(HangLimitMs))
@@ -95,6 +185,7 @@ void TRendererWatchdog::End() {
 
 void TRendererWatchdog::Terminated() {
     FWaiting = false;
+    FSamples.clear();
     ++FGeneration;
     const bool wasLoading = std::exchange(FLoading, false);
     if (!FPendingLoad && wasLoading && FLastLoad && !FRetried) {
@@ -102,6 +193,8 @@ void TRendererWatchdog::Terminated() {
         FPendingLoad = FLastLoad;
     }
     if (!FPendingLoad) {
+        // A hidden page is loaded again when it is next shown.
+        if (!FPage->isVisible()) FEndedHidden = true;
         Q_EMIT RendererEnded();
         return;
     }

@@ -6,7 +6,13 @@
 // question was answered; otherwise it waits for the answer and ends a renderer that gives none within
 // NavigateLimit of the question, so that the page loads in a fresh one. A load that was under way when
 // its renderer ended is made once more.
+//
+// It also reads the renderer's processor time each second (its workers' included, which the question
+// does not see): a renderer that keeps more than HiddenBudget of a processor busy over HiddenWindow
+// while all its pages are hidden and none is loading, or more than BusyBudget in every second of HangLimit,
+// is ended too. A page whose renderer ended while it was hidden is loaded afresh when it is shown again.
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -17,8 +23,12 @@ class TRendererWatchdog : public QObject {
 public:
     static constexpr int HangLimitMs = 10000;
     static constexpr int NavigateLimitMs = 2500;
+    static constexpr int HiddenWindowMs = 3000;
+    static constexpr double HiddenBudget = 0.25;
+    static constexpr double BusyBudget = 0.9;
 
     explicit TRendererWatchdog(QWebEnginePage* page);
+    ~TRendererWatchdog() override;
 
     // Runs `load` once the renderer is known to answer, or after ending one that does not.
     void BeforeLoad(std::function<void()> load);
@@ -31,6 +41,9 @@ Q_SIGNALS:
     // The page's renderer ended, by the watchdog or by itself (a crash, out of memory), and nothing of
     // the program's is loaded again.
     void RendererEnded();
+    // The page's renderer ended while it was hidden, and it is shown now: its last page is loaded
+    // again (through BeforeLoad).
+    void ReloadWanted();
 
 private:
     void Tick();
@@ -40,6 +53,8 @@ private:
     void End();
     void Terminated();
     void RunPending();
+    // Ends the renderer when its processor time is beyond its budget.
+    void Measure();
 
     QWebEnginePage* FPage;
     QTimer FTimer;
@@ -53,4 +68,14 @@ private:
     std::function<void()> FLastLoad;
     QTimer FDeadline;
     QTimer FFallback;
+    // The renderer's processor time (clock ticks) at each tick, with the time it was read.
+    struct TSample {
+        qint64 AtMs;
+        qint64 Ticks;
+    };
+    QList<TSample> FSamples;
+    qint64 FSampledPid = 0;
+    QElapsedTimer FClock;
+    bool FEndedHidden = false;
+    qint64 FHiddenFrom = 0;
 };
