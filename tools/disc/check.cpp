@@ -254,12 +254,16 @@ private:
             // The program's own rule decides which page it would load.
             const QString annotation = "Property/" + r.Wm + ".htm";
             const QString keyPoints = "cy/" + KeyPointsName(r.Wm) + ".htm";
-            if (AnnotationPagePath(FDir, r.Wm) == File("sx.htm"))
+            // A page that leads outside the disc is missing to the program, but said as what it is.
+            const auto leadsOut = [&](const QString& page) {
+                return !LeadsOutside(FDir, File(page)).isEmpty();
+            };
+            if (AnnotationPagePath(FDir, r.Wm) == File("sx.htm") && !leadsOut(annotation))
                 Find(QStringLiteral("%1: the annotation page %2 is missing (the fallback page shows)")
                          .arg(r.Label(), annotation));
             else
                 CheckPage(annotation, r.Label() + QStringLiteral(": the annotation page"));
-            if (KeyPointsPagePath(FDir, r.Wm) == File("xz.htm"))
+            if (KeyPointsPagePath(FDir, r.Wm) == File("xz.htm") && !leadsOut(keyPoints))
                 Find(QStringLiteral("%1: the key-points page %2 is missing (the fallback page shows)")
                          .arg(r.Label(), keyPoints));
             else
