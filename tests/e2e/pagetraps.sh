@@ -69,7 +69,8 @@ await "文字注释: the hostile page" hostile 394 120 200 20 192 0 0 24 30
 case $case_ in
   stores)
     sleep 4
-    held=$(for p in $(tree $pid); do ls -l /proc/"$p"/fd 2>/dev/null; done | grep -F -e "$work/home" -e "$work/tmp" | grep -v -e '/dbus-1' -e '/pulse')
+    # XDG_RUNTIME_DIR is TMPDIR here: the one-instance lock of the display is the program's own.
+    held=$(for p in $(tree $pid); do ls -l /proc/"$p"/fd 2>/dev/null; done | grep -F -e "$work/home" -e "$work/tmp" | grep -v -e '/dbus-1' -e '/pulse' -e '/kestrova-[^/]*\.lock$')
     if [ -n "$held" ]; then echo "FAIL files under HOME or TMPDIR held open:"; echo "$held" | head -5; fails=$((fails + 1))
     else echo "ok   no file under HOME or TMPDIR is held open"; fi
     left=$(cd "$work/home" && find . -mindepth 1 | head -5)
