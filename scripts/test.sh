@@ -8,6 +8,10 @@ set -euo pipefail
 build=$1
 src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# An e2e test takes two of ctest's slots (PROCESSORS 2 in tests/e2e), so -j N runs at most N/2 of
+# them at once; on a two-core machine four slots still run two side by side, as most of their time
+# goes on waiting for the program's screens.
+suite_jobs=$((jobs < 4 ? 4 : jobs))
 fuzz_secs=${FUZZ_SECONDS:-60}
 sanitize=${KESTROVA_TEST_SANITIZE:-1}
 fuzz_phase=${KESTROVA_TEST_FUZZ:-1}
@@ -46,7 +50,7 @@ if [ "$sanitize" = 1 ] || [ "$fuzz_phase" = 1 ]; then
 fi
 
 phase "test suite in $build"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
+ctest --test-dir "$build" --output-on-failure -j "$suite_jobs" --timeout 900
 
 if [ -n "$builder" ]; then
   phase "the sanitized and fuzzing trees, built beside the suite"

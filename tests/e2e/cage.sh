@@ -8,6 +8,7 @@ set -u
 prog=$1 disc=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
+source "$here/wait.sh"
 # The headless output is 1280 x 720: the composition at left 240, top 60.
 ox=240 oy=60
 
@@ -56,17 +57,31 @@ watch_intro() {
   # Still running, and nothing shown the whole time: the compositor's fault too.
   [ -n "$intro" ] || intro=unseen
 }
+# Ends this start of cage; its log is kept as stderr-ATTEMPT.log.
+stop_cage() {
+  kill $cage 2>/dev/null; wait $cage 2>/dev/null
+  wait_until 5 - sh -c "! pgrep -u nobody -x kestrova >/dev/null"
+  rm -f "$work/tmp"/wayland-* "$work/shots/first.png"
+  mv "$work/stderr.log" "$work/stderr-$attempt.log"
+}
 for attempt in 1 2 3; do
   start_cage
-  # The first screenshot once cage is up and the program's window is on its output.
-  for _ in $(seq 120); do shot first && break; running || break; sleep 0.5; done
-  [ -e "$work/shots/first.png" ] || { echo "FAIL no screenshot from cage"; exit 1; }
+  # The first screenshot once cage is up (its socket answers grim). A cage that ends at its start
+  # (on a busy machine one has aborted within half a second) or shows nothing within a minute is
+  # started again; the last one's log is printed.
+  if ! wait_until 60 $cage shot first; then
+    wait $cage; rc=$?
+    if [ $attempt -lt 3 ]; then
+      echo "     attempt $attempt: cage did not come up (exit status $rc); again"
+      log_tail "it said" "$work/stderr.log" 10; stop_cage; continue
+    fi
+    echo "FAIL no screenshot from cage in $attempt starts (the last one's exit status $rc)"
+    log_tail "it said" "$work/stderr.log"; exit 1
+  fi
   watch_intro
   [ "$intro" = unseen ] && [ $attempt -lt 3 ] || break
   echo "     attempt $attempt: the compositor showed no frame of the intro; again"
-  kill $cage 2>/dev/null; wait $cage 2>/dev/null
-  for _ in $(seq 50); do pgrep -u nobody -x kestrova >/dev/null || break; sleep 0.1; done
-  rm -f "$work/tmp"/wayland-* "$work/shots/first.png"
+  stop_cage
 done
 case $intro in
   finished) echo "ok   intro shows its sunset" ;;
@@ -88,5 +103,6 @@ left=$(cd "$work/home" && find . -mindepth 1 | head -20)
 [ -z "$left" ] || { echo "FAIL: files left behind:"; echo "$left"; fails=$((fails + 1)); }
 after=$(cd "$disc" && find . -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || { echo "FAIL: the disc folder changed"; fails=$((fails + 1)); }
+[ $fails -eq 0 ] || log_tail "cage and the program said" "$work/stderr.log" 20
 echo "$fails failure(s)"
 [ $fails -eq 0 ]

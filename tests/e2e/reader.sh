@@ -66,7 +66,9 @@ fi
 
 if ! is_pending search; then
   search() {  # search LD BH YM: fills the three boxes as a reader types, then Enter.
-    click 717 329; sleep 1
+    # The search pane is up once its Latin box shows white where the picture was.
+    click 717 329
+    for _ in $(seq 60); do shot pane; match pane 600 140 30 10 255 255 255 6 && break; running || break; sleep 0.5; done
     click 570 146; xdotool key ctrl+a BackSpace; [ -n "$1" ] && xdotool type --delay 40 "$1"
     click 528 202; xdotool key ctrl+a BackSpace; [ -n "$2" ] && xdotool type --delay 40 "$2"
     click 556 258; xdotool key ctrl+a BackSpace; [ -n "$3" ] && xdotool type --delay 40 "$3"

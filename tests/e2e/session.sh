@@ -14,6 +14,7 @@
 # as large; coordinates stay those of the 800 x 600 composition.
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 # The composition is 800 x 600 centred in the work area of the screen (E2E_SCREEN, 1024x768 unless
 # set; weston's is always that): on 1024 x 768 left 112, top 84; below weston's 32-pixel panel the
@@ -75,23 +76,29 @@ desktop_start() {
       # The panel's one launcher starts nothing: a stray click there must not leave a terminal behind.
       printf '[core]\nidle-time=0\n[shell]\nlocking=false\n[launcher]\nicon=/dev/null\npath=/bin/true\n' >"$work/weston.ini"
       local xw=; [ "${E2E_CLIENT:-wayland}" = x11 ] && xw=--xwayland
-      HOME="$work/wayland" XDG_CACHE_HOME="$work/wayland/cache" XDG_RUNTIME_DIR="$work/wayland" weston --backend=x11-backend.so --shell="${E2E_DESKTOP#weston-}-shell.so" \
-        --width=1024 --height=768 --socket=kestrova --config="$work/weston.ini" $xw >"$work/weston.log" 2>&1 &
-      desktop=$!
-      for _ in $(seq 100); do [ -S "$work/wayland/kestrova" ] && break; sleep 0.1; done
+      # Up: its socket, XWayland's display when asked for, and its window drawn (see weston_up); one
+      # that is not up within a minute, or has ended, is started again (twice at most).
+      local try up=
+      for try in 1 2 3; do
+        HOME="$work/wayland" XDG_CACHE_HOME="$work/wayland/cache" XDG_RUNTIME_DIR="$work/wayland" weston --backend=x11-backend.so --shell="${E2E_DESKTOP#weston-}-shell.so" \
+          --width=1024 --height=768 --socket=kestrova --config="$work/weston.ini" $xw >"$work/weston.log" 2>&1 &
+        desktop=$!
+        wait_until 60 $desktop weston_up "$xw" && { up=1; break; }
+        echo "     $E2E_DESKTOP did not come up (start $try)"; log_tail "it said" "$work/weston.log" 20
+        kill "$desktop" 2>/dev/null; wait "$desktop" 2>/dev/null; rm -f "$work/wayland/kestrova"
+        mv "$work/weston.log" "$work/weston-$try.log"
+      done
+      [ -n "$up" ] || { echo "FAIL $E2E_DESKTOP did not start"; kill $xvfb; exit 1; }
       if [ -n "$xw" ]; then
-        local n=
-        for _ in $(seq 100); do
-          n=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log"); [ -n "$n" ] && break; sleep 0.1
-        done
+        local n
+        n=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
         client_display=$n
         client_env=(-u WAYLAND_DISPLAY DISPLAY="$n" QT_QPA_PLATFORM=xcb)
       else
         client_env=(-u DISPLAY WAYLAND_DISPLAY="$work/wayland/kestrova" QT_QPA_PLATFORM=wayland)
       fi
-      # The panel and the background are drawn once the shell's client is up; then the pointer
-      # enters weston's window where it rests between clicks.
-      sleep 2; pointer_to 1010 750 ;;
+      # Then the pointer enters weston's window where it rests between clicks.
+      pointer_to 1010 750 ;;
     *) echo "unknown desktop ${E2E_DESKTOP}"; exit 2 ;;
   esac
   [ "$scale" = 1 ] || client_env+=(QT_SCALE_FACTOR="$scale")
@@ -261,10 +268,10 @@ box_count() {
   echo $n
 }
 
-# boxes_await OP N: box_count OP N (-eq, -ge) within ten seconds; a compositor shows and takes away
-# a box on its own time.
+# boxes_await OP N: box_count OP N (-eq, -ge) within thirty seconds; a compositor shows and takes
+# away a box on its own time, and on a busy machine that may be long.
 boxes_await() {
-  for _ in $(seq 20); do [ "$(box_count)" "$1" "$2" ] && return 0; running || break; sleep 0.5; done
+  for _ in $(seq 60); do [ "$(box_count)" "$1" "$2" ] && return 0; running || break; sleep 0.5; done
   [ "$(box_count)" "$1" "$2" ]
 }
 
