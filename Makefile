@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DISC ?= $(BUILD)/disc
 
-.PHONY: deps build run test bench package format tidy clean
+.PHONY: deps build run test bench soak package format tidy clean
 
 deps:
 	@scripts/install-deps.sh
@@ -23,6 +23,11 @@ test: build
 # Every benchmark and the whole program's start-up and memory, in one table of ratios and goals.
 bench: build
 	scripts/bench.sh $(BUILD)
+
+# 10,000 reader actions in a random walk (about an hour): memory, descriptors, threads and
+# shared-memory mappings of every process sampled, and their slopes after the warm-up.
+soak: build
+	scripts/soak.sh $(BUILD)
 
 # The Debian package (CPack), in $(BUILD): kestrova_VERSION_ARCH.deb.
 package: build

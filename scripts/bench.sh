@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark, then prints one table: each ratio with its goal and pass or fail,
-# and the whole program's start-up and memory measured under Xvfb (scripts/measure-process.sh).
+# and the whole program's start-up and memory measured under Xvfb (scripts/measure-process.sh), and
+# what it costs standing idle on each screen (scripts/measure-idle.sh; by thread in idle-threads.txt).
 #   scripts/bench.sh BUILD    (the raw results stay in BUILD/bench-results/)
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -13,7 +14,10 @@ for b in "$build"/bin/bench_*; do
   echo "running $n" >&2
   QT_QPA_PLATFORM=offscreen "$b" --benchmark_out="$out/$n.json" --benchmark_out_format=json >"$out/$n.txt" 2>&1
 done
-"$src/scripts/measure-process.sh" "$build" "${BENCH_TRIALS:-5}" >"$out/process.txt" 2>"$out/process.log"; }
+"$src/scripts/measure-process.sh" "$build" "${BENCH_TRIALS:-5}" >"$out/process.txt" 2>"$out/process.log"
+echo "running measure-idle.sh" >&2
+IDLE_THREADS="$out/idle-threads.txt" "$src/scripts/measure-idle.sh" "$build" "${BENCH_IDLE_TRIALS:-2}" \
+  "${BENCH_IDLE_SECONDS:-20}" >"$out/idle.txt" 2>"$out/idle.log"; }
 
 # field BENCH NAME FIELD: a field of the named benchmark's first iteration run (times in its unit).
 field() { jq -r --arg n "$2" --arg f "$3" \
@@ -40,6 +44,10 @@ row() {  # row WHAT VALUE GOAL [SPREAD]   (GOAL "<= x", ">= x", or "-" for a fig
 }
 prow() {  # prow WHAT NAME GOAL: a row of the whole program's figures, with its spread over the trials
   row "$1" "$(proc "$2")" "$3" "$(spread "$2")"
+}
+irow() {  # irow WHAT NAME GOAL: the same from scripts/measure-idle.sh
+  row "$1" "$(sed -n "s/^$2 \([^ ]*\) .*/\1/p" "$out/idle.txt")" "$3" \
+    "$(sed -n "s/^$2 [^ ]* \([^ ]*\) \([^ ]*\)$/\1 \2/p" "$out/idle.txt" | awk '{ printf "%.3g-%.3g", $1, $2 }')"
 }
 
 c=bench_catalogue
@@ -119,6 +127,17 @@ prow "  its longest frame interval / 17 ms (the browser's first transition)" rat
 prow "intro's first reveal, warm-up running: longest frame interval / 40 ms" ratio_intro_gap "<= 1.5"
 prow "intro's first reveal, warm-up running: first to last frame / 24 x 40 ms" ratio_intro_span "<= 1.03"
 prow "  first to last frame, ms" intro_reveal_span_ms "-"
+# Standing idle, the whole tree against FluidSynth's own player playing the same file beside it.
+for screen in preface browser viewer credits; do
+  case $screen in
+    preface) what="preface (Splash.mid)" ;; browser) what="browser, a drug shown (main.mid)" ;;
+    viewer) what="viewer (main.mid)" ;; credits) what="credits while end.mid plays" ;;
+  esac
+  irow "idle CPU, $what / FluidSynth's own player" ratio_idle_${screen}_cpu "<= 1.0"
+  irow "  wake-ups / FluidSynth's own player's" ratio_idle_${screen}_wakeups "-"
+done
+irow "at rest, no music (credits after end.mid): % of a core" rest_cpu_pct "<= 0.1"
+irow "at rest, no music: wake-ups per second" rest_wakeups "<= 50"
 echo
 echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; raw results in $out"
 exit $fail

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <algorithm>
 #include <alsa/asoundlib.h>
+#include <cstring>
 
 namespace {
 // The words of a command: blanks separate them, double quotes keep blanks in one.
@@ -114,11 +115,27 @@ QString MciErrorText(TMciError error) {
     return QString();
 }
 
-TFluidMediaFacility::TFluidMediaFacility(TOutput output) : FOutput(output) {}
+TFluidMediaFacility::TFluidMediaFacility(TOutput output)
+    : FOutput(output), FReceiver(std::make_unique<QObject>()) {}
 
 TFluidMediaFacility::~TFluidMediaFacility() {
-    // The output's thread renders from the engine: stop it first.
+    // The output's thread renders from the engine: stop it first. Idle calls still on their way
+    // go with the receiver.
     if (FDriver) delete_fluid_audio_driver(FDriver);
+}
+
+bool TFluidMediaFacility::OpenDriver(TSoundEngine& engine) {
+    snd_lib_error_set_handler(QuietAlsa);
+    for (const char* driver : {"pulseaudio", "alsa"}) {
+        if (FDriverName && std::strcmp(driver, FDriverName) != 0) continue;
+        fluid_settings_setstr(engine.Settings(), "audio.driver", driver);
+        FDriver = new_fluid_audio_driver2(engine.Settings(), RenderToOutput, &engine);
+        if (FDriver) {
+            FDriverName = driver;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TFluidMediaFacility::OpenOutput() {
@@ -126,17 +143,29 @@ bool TFluidMediaFacility::OpenOutput() {
     if (FOutputTried) return FEngine != nullptr;
     FOutputTried = true;
     auto engine = std::make_unique<TSoundEngine>();
-    if (FOutput == TOutput::System) {
-        snd_lib_error_set_handler(QuietAlsa);
-        for (const char* driver : {"pulseaudio", "alsa"}) {
-            fluid_settings_setstr(engine->Settings(), "audio.driver", driver);
-            FDriver = new_fluid_audio_driver2(engine->Settings(), RenderToOutput, engine.get());
-            if (FDriver) break;
-        }
-        if (!FDriver) return false;
-    }
+    engine->SetIdleHandler(KIdleSeconds, [receiver = FReceiver.get(), this] {
+        QMetaObject::invokeMethod(
+            receiver, [this] { CloseIdleOutput(); }, Qt::QueuedConnection);
+    });
+    if (FOutput == TOutput::System && !OpenDriver(*engine)) return false;
     FEngine = std::move(engine);
+    FOutputOpen = true;
     return true;
+}
+
+bool TFluidMediaFacility::ResumeOutput() {
+    if (FOutputOpen) return true;
+    if (FOutput == TOutput::System && !OpenDriver(*FEngine)) return false;
+    FOutputOpen = true;
+    return true;
+}
+
+void TFluidMediaFacility::CloseIdleOutput() {
+    // Asked from the output's thread; what the main thread did since decides.
+    if (!FOutputOpen || !FEngine->Idle()) return;
+    if (FDriver) delete_fluid_audio_driver(FDriver);
+    FDriver = nullptr;
+    FOutputOpen = false;
 }
 
 unsigned TFluidMediaFacility::NumDevs() {
@@ -203,7 +232,7 @@ TMciError TFluidMediaFacility::Run(const QString& command, QString& reply) {
         }
         engine.PlaySong(slot);
         it->Paused = false;
-        return TMciError::None;
+        return ResumeOutput() ? TMciError::None : TMciError::NoOutput;
     }
     if (verb == u"stop" || verb == u"pause") {
         if (!rest.isEmpty()) return TMciError::UnrecognizedKeyword;
@@ -215,7 +244,7 @@ TMciError TFluidMediaFacility::Run(const QString& command, QString& reply) {
         if (!rest.isEmpty()) return TMciError::UnrecognizedKeyword;
         engine.PlaySong(slot);
         it->Paused = false;
-        return TMciError::None;
+        return ResumeOutput() ? TMciError::None : TMciError::NoOutput;
     }
     if (verb == u"seek") {
         if (rest.size() < 2 || rest[0] != u"to")
@@ -371,6 +400,7 @@ bool TFluidMediaFacility::PlaySound(const QString& name, unsigned flags) {
         FEngine->PlaySound(nullptr);
         return true;
     }
+    if (!ResumeOutput()) return false;
     const QString path = FindSoundFile(name);
     std::shared_ptr<const TSoundBuffer> sound = path.isEmpty() ? nullptr : LoadSound(path);
     if (!sound) {

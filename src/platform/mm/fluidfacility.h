@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
 #include <memory>
 
 enum class TMciError {
@@ -49,10 +50,15 @@ class TFluidMediaFacility : public TMediaFacility {
 public:
     // System: plays to the sound server, opened at the first need. Offline: one output that nobody
     // pulls from; tests render the audio themselves through Engine().
+    // The output is closed once it has had nothing to play for KIdleSeconds (the process then waits
+    // without a wake-up of its own) and opened again by the next play, resume or sound, which starts
+    // where it stands: a song's position is the audio rendered, so nothing of it is skipped.
     enum class TOutput { System, Offline };
     // Larger MIDI files are refused before they are read.
     static constexpr qint64 KMaxMidiBytes = 16 * 1024 * 1024;
     static constexpr qint64 KMaxWaveBytes = 64 * 1024 * 1024;
+    // Longer than the looping player's gap between the end of its file and the replay (up to 1 s).
+    static constexpr double KIdleSeconds = 3.0;
 
     explicit TFluidMediaFacility(TOutput output = TOutput::System);
     ~TFluidMediaFacility() override;
@@ -68,6 +74,8 @@ public:
     TMciError Run(const QString& command, QString& reply);
     // The mixer; null until an output is open.
     TSoundEngine* Engine() const { return FEngine.get(); }
+    // Whether the sound output is open now (offline: would be).
+    bool OutputOpen() const { return FOutputOpen; }
     // Where sndPlaySound found `name`, or empty.
     static QString FindSoundFile(const QString& name);
 
@@ -78,6 +86,10 @@ private:
         bool Paused = false;
     };
     bool OpenOutput();
+    // Opens the output again after it was closed for idleness; false when it cannot be.
+    bool ResumeOutput();
+    bool OpenDriver(TSoundEngine& engine);
+    void CloseIdleOutput();
     TMciError Open(const QStringList& words);
     TMciError Close(const QString& alias);
     std::shared_ptr<const TSoundBuffer> LoadSound(const QString& path);
@@ -86,6 +98,10 @@ private:
     bool FOutputTried = false;
     std::unique_ptr<TSoundEngine> FEngine;
     fluid_audio_driver_t* FDriver = nullptr;
+    const char* FDriverName = nullptr; // the kind of output that opened first
+    bool FOutputOpen = false;
+    // Lives on the thread that made the facility: the output's idle calls are carried there.
+    std::unique_ptr<QObject> FReceiver;
     QHash<QString, TAliasEntry> FAliases; // by alias in lower case
     // The last sound loaded, kept while its file is unchanged: the chime plays at every drug.
     QString FSoundPath;

@@ -206,14 +206,47 @@ bool TSoundEngine::SoundPlaying() const {
     return FSound != nullptr;
 }
 
-void TSoundEngine::Render(int frames, float* left, float* right) {
+bool TSoundEngine::IdleLocked() const {
+    if (FSound) return false;
+    for (const TSong& s : FSongs)
+        if (s.Playing) return false;
+    // While the soundfont loads no note sounds; the synthesiser is not to be asked.
+    return FLoading || fluid_synth_get_active_voice_count(FSynth) == 0;
+}
+
+bool TSoundEngine::Idle() const {
     std::lock_guard lock(FLock);
-    for (int done = 0; done < frames;) {
-        const int n = std::min(KBlock, frames - done);
-        RenderBlock(n, left + done, right + done);
-        done += n;
+    return IdleLocked();
+}
+
+void TSoundEngine::SetIdleHandler(double seconds, std::function<void()> handler) {
+    std::lock_guard lock(FLock);
+    FIdleLimit = std::max<int64_t>(1, int64_t(seconds * FSampleRate));
+    FIdleFrames = 0;
+    FIdle = std::move(handler);
+}
+
+void TSoundEngine::Render(int frames, float* left, float* right) {
+    bool idle = false;
+    {
+        std::lock_guard lock(FLock);
+        for (int done = 0; done < frames;) {
+            const int n = std::min(KBlock, frames - done);
+            RenderBlock(n, left + done, right + done);
+            done += n;
+        }
+        FFramesRendered += frames;
+        if (FIdle && IdleLocked()) {
+            FIdleFrames += frames;
+            if (FIdleFrames >= FIdleLimit) {
+                FIdleFrames = 0;
+                idle = true;
+            }
+        } else {
+            FIdleFrames = 0;
+        }
     }
-    FFramesRendered += frames;
+    if (idle) FIdle();
 }
 
 void TSoundEngine::RenderBlock(int frames, float* left, float* right) {

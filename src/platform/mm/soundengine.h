@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <fluidsynth.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,13 @@ public:
     void PlaySound(std::shared_ptr<const TSoundBuffer> sound);
     bool SoundPlaying() const;
 
+    // Nothing to hear: no song playing or waiting for the soundfont, no sound, no note still fading.
+    bool Idle() const;
+    // Called on the rendering thread, outside the lock, each time the output has rendered another
+    // `seconds` of nothing but silence in a row; the sound output may then be closed (on another
+    // thread: the handler must not wait for the output).
+    void SetIdleHandler(double seconds, std::function<void()> handler);
+
     int64_t FramesRendered() const { return FFramesRendered.load(); }
     // Overwrites `frames` stereo frames. Called by the sound output's thread, or by tests directly.
     void Render(int frames, float* left, float* right);
@@ -83,6 +91,7 @@ private:
     void LoadSoundFont(const std::string& path);
     void RenderBlock(int frames, float* left, float* right);
     void MixSound(int frames, float* left, float* right);
+    bool IdleLocked() const;
 
     int FSampleRate;
     fluid_settings_t* FSettings = nullptr;
@@ -98,4 +107,7 @@ private:
     std::shared_ptr<const TSoundBuffer> FSound;
     size_t FSoundPos = 0;
     std::atomic<int64_t> FFramesRendered{0};
+    int64_t FIdleFrames = 0;     // rendered in a row while idle
+    int64_t FIdleLimit = 0;      // frames of silence between two calls of the handler
+    std::function<void()> FIdle; // set before the output starts
 };

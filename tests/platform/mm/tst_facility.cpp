@@ -137,6 +137,51 @@ private Q_SLOTS:
         QVERIFY(FBoxes.isEmpty());
     }
 
+    // Nothing to hear for a while: the output closes, and not in the looping player's gap; the next
+    // play or sound opens it again and is heard from its first block.
+    void outputClosesWhenIdle() {
+        const auto renderFor = [this](TAudio& audio, double seconds) {
+            for (int64_t n = 0; n < int64_t(seconds * 44100); n += 512) {
+                audio.Render(Engine(), 512);
+                QCoreApplication::processEvents(); // where the output's idle call arrives
+            }
+        };
+        QVERIFY(mciExecute("open tune.mid alias tune"));
+        QVERIFY(mciExecute("play tune"));
+        TAudio audio;
+        RenderToEnd("tune", audio, 10 * 44100);
+        renderFor(audio, 1.0); // the fade and a replay's wait
+        QVERIFY(F->OutputOpen());
+        QVERIFY(mciExecute("pause tune"));
+        renderFor(audio, TFluidMediaFacility::KIdleSeconds + 1.5);
+        QVERIFY(!F->OutputOpen());
+        QVERIFY(mciExecute("play tune from 0"));
+        QVERIFY(F->OutputOpen());
+        size_t at = audio.Frames();
+        audio.Render(Engine(), 4410);
+        QVERIFY(audio.Peak(at) > 0.05f);
+        QCOMPARE(Reply("status tune position"), QStringLiteral("100"));
+        // Paused, the output closes too; resumed, it opens again.
+        QVERIFY(mciExecute("pause tune"));
+        renderFor(audio, TFluidMediaFacility::KIdleSeconds + 1.5);
+        QVERIFY(!F->OutputOpen());
+        QVERIFY(mciExecute("resume tune"));
+        QVERIFY(F->OutputOpen());
+        renderFor(audio, 2.0);
+        QVERIFY(F->OutputOpen());
+        QVERIFY(mciExecute("close tune"));
+        renderFor(audio, TFluidMediaFacility::KIdleSeconds + 1.5);
+        QVERIFY(!F->OutputOpen());
+        WriteFile("Chimes.WAV", ToneWave(880, 0.5, 0.5f));
+        QVERIFY(sndPlaySound("chimes.wav", SND_ASYNC));
+        QVERIFY(F->OutputOpen());
+        at = audio.Frames();
+        audio.Render(Engine(), 512);
+        QVERIFY(std::fabs(audio.Peak(at) - 0.5f) < 0.02f);
+        QVERIFY(QFile::remove("Chimes.WAV"));
+        QVERIFY(FBoxes.isEmpty());
+    }
+
     void severalAliases() {
         WriteFile("long.mid", TuneBytes(20));
         QVERIFY(mciExecute("open tune.mid alias a"));

@@ -59,6 +59,27 @@ class TestPulse : public QObject {
         std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
         return 44100.0 / double(periods[periods.size() / 2]);
     }
+    // From the first loud frame of a recording to its last.
+    static double LoudSeconds(const QString& raw) {
+        QFile f(raw);
+        if (!f.open(QIODevice::ReadOnly)) return 0;
+        const QByteArray bytes = f.readAll();
+        const auto* s = reinterpret_cast<const int16_t*>(bytes.constData());
+        qsizetype first = -1, last = -1;
+        for (qsizetype i = 0; i < bytes.size() / 4; ++i)
+            if (std::abs(s[2 * i]) > 3000) {
+                if (first < 0) first = i;
+                last = i;
+            }
+        return first < 0 ? 0 : double(last - first) / 44100.0;
+    }
+    // The playback streams the server has now.
+    int StreamCount() {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {"list", "short", "sink-inputs"});
+        if (!pactl.waitForFinished(5000)) return -1;
+        return int(pactl.readAllStandardOutput().count('\n'));
+    }
     static QHash<QString, double> Stat(const QString& raw) {
         return SoxStat({"-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2", raw});
     }
@@ -144,6 +165,31 @@ private Q_SLOTS:
         QVERIFY(chime.value("Maximum amplitude") > 0.3);
         // Our chime and not the default sound: its pitch, from the zero crossings of its loud part.
         const double hz = LoudPitch(FDir.filePath("chime.raw"));
+        QVERIFY2(std::fabs(hz - 880) < 20, qPrintable(QString::number(hz)));
+        QVERIFY(FBoxes.isEmpty());
+        SetMediaFacility(nullptr);
+    }
+
+    // At rest the program's stream leaves the server, and the next chime brings it back whole.
+    void outputLeavesTheServerAtRest() {
+        TFluidMediaFacility facility;
+        SetMediaFacility(&facility);
+        QVERIFY(sndPlaySound("chimes.wav", SND_ASYNC));
+        QTRY_COMPARE_WITH_TIMEOUT(StreamCount(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!facility.OutputOpen(),
+                                 int(TFluidMediaFacility::KIdleSeconds * 1000) + 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(StreamCount(), 0, 5000);
+
+        StartRecording(FDir.filePath("again.raw"));
+        QVERIFY(sndPlaySound("chimes.wav", SND_ASYNC));
+        QVERIFY(facility.OutputOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!facility.Engine()->SoundPlaying(), 3000);
+        QTest::qWait(300);
+        StopRecording();
+        // All of the 0.6 s chime, at its pitch: nothing of its beginning lost to the opening.
+        const double loud = LoudSeconds(FDir.filePath("again.raw"));
+        QVERIFY2(loud > 0.55 && loud < 0.65, qPrintable(QString::number(loud)));
+        const double hz = LoudPitch(FDir.filePath("again.raw"));
         QVERIFY2(std::fabs(hz - 880) < 20, qPrintable(QString::number(hz)));
         QVERIFY(FBoxes.isEmpty());
         SetMediaFacility(nullptr);
