@@ -99,23 +99,10 @@ private:
     const TWebViewEvents* FEvents;
 };
 
-// A view whose page is not told when the view is hidden. Each time a page was told, the engine drew
-// some of its small pictures again when it was shown (16 and 24 KB each), and the program's process
-// kept the shared memory of the old ones mapped: about one mapping more each time the text pane or
-// the viewer was hidden and shown, without end. The pages are still; hidden, they draw nothing new
-// unless they are loaded.
-class TQuietHideView : public QWebEngineView {
-public:
-    using QWebEngineView::QWebEngineView;
-
-protected:
-    void hideEvent(QHideEvent* event) override { QWidget::hideEvent(event); }
-};
-
 class TEngineView : public TWebView {
 public:
     TEngineView(QWidget* parent, TWebViewEvents events) : FEvents(std::move(events)) {
-        FView = new TQuietHideView(parent);
+        FView = new QWebEngineView(parent);
         FPage = new TWebBrowserPage(Profile(), FView, &FEvents);
         FView->setPage(FPage);
         FView->setContextMenuPolicy(Qt::NoContextMenu);
