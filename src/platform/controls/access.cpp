@@ -88,6 +88,28 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     return nullptr;
 }
 
+// A key the reader presses to act on the program: not a modifier alone, and not one held with the
+// logo key, which the desktop takes for its own shortcuts (weston's maximise key, say) and whose
+// first half still reaches the program.
+bool ReadersKey(const QKeyEvent* k) {
+    switch (k->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return false;
+    default:
+        return !(k->modifiers() & Qt::MetaModifier);
+    }
+}
+
 // Whether the reader is on the keys or the mouse; the focused control is drawn again when that
 // changes, so its mark comes and goes.
 class TModalityWatch : public QObject {
@@ -96,7 +118,7 @@ public:
     bool eventFilter(QObject*, QEvent* event) override {
         bool keyboard = GKeyboard;
         if (event->type() == QEvent::KeyPress)
-            keyboard = true;
+            keyboard = keyboard || ReadersKey(static_cast<const QKeyEvent*>(event));
         else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
             keyboard = false;
         if (keyboard != GKeyboard) {
