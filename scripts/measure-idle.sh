@@ -23,38 +23,15 @@ bin="$build/bin"
 threads_out=${IDLE_THREADS:-$build/bench-results/idle-threads.txt}
 mkdir -p "$(dirname "$threads_out")"
 work=$(mktemp -d)
-. "$src/scripts/xvfb.sh"
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
-       XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
-mkdir -p "$HOME" "$work/run" "$work/tmp" "$work/shots"; chmod 700 "$work/run" "$work/tmp"
-unset QT_QPA_PLATFORM
-export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging"
-xvfb_start 1024x768 || exit 1
-mkdir -p "$work/pulse/run"; chmod 700 "$work/pulse/run"
-HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse/run" XDG_CONFIG_HOME="$work/pulse" \
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --load="module-null-sink sink_name=nullsink" \
-  --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" >/dev/null 2>&1 &
-pulse=$!
-for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
-export PULSE_SERVER="unix:$work/pulse/native" PULSE_COOKIE="$work/pulse/pulse/cookie"
-eval "$(dbus-launch --sh-syntax)"
+. "$src/scripts/bench-session.sh"
+bench_session_start || exit 1
 run=
-trap 'kill $xvfb $pulse $DBUS_SESSION_BUS_PID 2>/dev/null; [ -n "$run" ] && kill -9 $(descendants $run) 2>/dev/null; rm -rf "$work"' EXIT
+trap 'bench_session_stop; [ -n "$run" ] && kill -9 $(descendants $run) 2>/dev/null; rm -rf "$work"' EXIT
 
 font=$(fluidsynth -o help 2>/dev/null | sed -n 's/^synth\.default-soundfont *STR *\(.*\)$/\1/p' | awk '{print $1}')
 [ -f "$font" ] || font=/usr/share/sounds/sf2/default-GM.sf2
 ox=112 oy=84
 
-descendants() {
-  local pids=$1 all="" p next
-  while [ -n "$pids" ]; do
-    all="$all $pids"; next=""
-    for p in $pids; do next="$next $(pgrep -P "$p" | tr '\n' ' ')"; done
-    pids=$(echo $next)
-  done
-  echo $all
-}
 # snapshot PID: "P pid kind ticks" per process (utime + stime, dead threads included) and
 # "T pid tid kind comm ns switches" per thread (time on the CPU, voluntary + involuntary switches).
 snapshot() {

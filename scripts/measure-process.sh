@@ -21,25 +21,9 @@ disc="$build/disc"
 bin="$build/bin"
 probe="$bin/screenprobe"
 work=$(mktemp -d)
-. "$src/scripts/xvfb.sh"
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
-       XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
-mkdir -p "$HOME" "$work/run" "$work/tmp" "$work/shots"; chmod 700 "$work/run" "$work/tmp"
-unset QT_QPA_PLATFORM
-export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging"
-xvfb_start 1024x768 || exit 1
-# A sound server with a null sink, as a desktop's, keeping its own files apart.
-mkdir -p "$work/pulse/run"; chmod 700 "$work/pulse/run"
-HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse/run" XDG_CONFIG_HOME="$work/pulse" \
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --load="module-null-sink sink_name=nullsink" \
-  --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" >/dev/null 2>&1 &
-pulse=$!
-for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
-export PULSE_SERVER="unix:$work/pulse/native" PULSE_COOKIE="$work/pulse/pulse/cookie"
-# One session bus for every run.
-eval "$(dbus-launch --sh-syntax)"
-trap 'kill $xvfb $pulse $DBUS_SESSION_BUS_PID 2>/dev/null; rm -rf "$work"' EXIT
+. "$src/scripts/bench-session.sh"
+bench_session_start || exit 1
+trap 'bench_session_stop; rm -rf "$work"' EXIT
 
 # The composition is 800 x 600 centred on the 1024 x 768 screen.
 ox=112 oy=84
@@ -51,15 +35,6 @@ convert -size 304x352 plasma:fractal -seed 7 -quality 90 "$photo" 2>/dev/null ||
   convert -size 304x352 gradient:'#306030'-'#e0e0a0' -quality 90 "$photo"
 
 # descendants PID: PID and every process below it.
-descendants() {
-  local pids=$1 all="" p next
-  while [ -n "$pids" ]; do
-    all="$all $pids"; next=""
-    for p in $pids; do next="$next $(pgrep -P "$p" | tr '\n' ' ')"; done
-    pids=$(echo $next)
-  done
-  echo $all
-}
 # memory NAME PID: "NAME_pss_kb V", "NAME_rss_kb V" for the tree, and per kind of process.
 memory() {
   local name=$1 p kind v

@@ -50,35 +50,13 @@ disc="$build/disc"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)
-. "$src/scripts/xvfb.sh"
+. "$src/scripts/bench-session.sh"
 
 mkdir -p "$work/bin"
 cp "$build/bin/kestrova" "$build/bin/kestrova-mdb-reader" "$build/bin/libkestrova_webengine.so" "$work/bin/"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
-       XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
-mkdir -p "$HOME" "$work/run" "$work/tmp"; chmod 700 "$work/run" "$work/tmp"
-unset QT_QPA_PLATFORM
-export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-logging"
-xvfb_start 1024x768 || exit 1
-mkdir -p "$work/pulse/run"; chmod 700 "$work/pulse/run"
-HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse/run" XDG_CONFIG_HOME="$work/pulse" \
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --load="module-null-sink sink_name=nullsink" \
-  --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" >/dev/null 2>&1 &
-pulse=$!
-for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
-export PULSE_SERVER="unix:$work/pulse/native" PULSE_COOKIE="$work/pulse/pulse/cookie"
-eval "$(dbus-launch --sh-syntax)"
+bench_session_start || exit 1
 run=
-descendants() {
-  local pids=$1 all="" p next
-  while [ -n "$pids" ]; do
-    all="$all $pids"; next=""
-    for p in $pids; do next="$next $(pgrep -P "$p" | tr '\n' ' ')"; done
-    pids=$(echo $next)
-  done
-  echo $all
-}
-trap 'kill $xvfb $pulse $DBUS_SESSION_BUS_PID 2>/dev/null; [ -n "$run" ] && kill -9 $(descendants $run) 2>/dev/null; rm -rf "$work"' EXIT
+trap 'bench_session_stop; [ -n "$run" ] && kill -9 $(descendants $run) 2>/dev/null; rm -rf "$work"' EXIT
 
 ox=112 oy=84
 click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; }
