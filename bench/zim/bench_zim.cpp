@@ -3,8 +3,8 @@
 // kiwix-serve answering one drug's article to 50 clients at once against a plain HTTP server
 // (busybox httpd) sending the same bytes as a static file, both on 127.0.0.1, measured by wrk.
 #include "disc/build.h"
-#include "jpeg/jpegencoder.h"
 #include "median.h"
+#include "publishersource.h"
 #include "zim/zimedition.h"
 
 #include <QDir>
@@ -25,68 +25,6 @@ namespace {
 constexpr int kRecords = 50000;
 constexpr int kClients = 50;
 QString GDisc, GWork;
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::abort();
-}
-
-// A publisher's source: ten categories, a photograph of its own for every record (one picture made
-// distinct by a comment segment), both pages, the texts and the music.
-void MakeSource(const QString& dir) {
-    for (const char* sub : {"/pictures", "/Property", "/cy", "/music"})
-        QDir().mkpath(dir + sub);
-    QImage image(120, 140, QImage::Format_RGB32);
-    image.fill(QColor(180, 150, 110));
-    {
-        QPainter p(&image);
-        for (int i = 0; i < 12; ++i) {
-            p.setBrush(QColor::fromHsv(i * 30, 120, 160));
-            p.drawEllipse(i * 9, (i * 37) % 120, 30, 24);
-        }
-    }
-    const QByteArray jpeg = EncodeJpeg(image, 75);
-    QByteArray csv = "id,dl,xl,ym,bh,ld,wm,tm\n";
-    for (int i = 0; i < kRecords; ++i) {
-        const QString tm = QStringLiteral("%1T").arg(i, 5, 10, QChar(u'0'));
-        const QString wm = QStringLiteral("w%1").arg(i, 5, 10, QChar(u'0'));
-        const QString x = QStringLiteral("x%1").arg(i, 5, 10, QChar(u'0'));
-        csv += QStringLiteral("%1,类%2,小类%3,药材%4,9,Radix %4,%5,%6\n")
-                   .arg(i + 1)
-                   .arg(i * 10 / kRecords)
-                   .arg(i * 100 / kRecords)
-                   .arg(i)
-                   .arg(wm, tm)
-                   .toUtf8();
-        const QByteArray comment = QStringLiteral("photo %1").arg(i).toLatin1();
-        QByteArray photo = jpeg.left(2);
-        photo += char(0xFF);
-        photo += char(0xFE);
-        photo += char((comment.size() + 2) >> 8);
-        photo += char((comment.size() + 2) & 0xFF);
-        photo += comment + jpeg.mid(2);
-        Write(dir + "/pictures/A" + tm + ".jpg", photo);
-        const QString page =
-            QStringLiteral(
-                "<html><head><meta charset=\"utf-8\"><title>药材%1</title></head><body>"
-                "<h1>药材%1</h1><p>性味：甘、微苦，温。归脾、肺经。</p>"
-                "<p>功能与主治：大补元气，复脉固脱，补脾益肺。见<a href=\"../cy/%2.htm\">鉴别要点</a>。</p>"
-                "</body></html>\n")
-                .arg(i)
-                .arg(x);
-        Write(dir + "/Property/" + wm + ".htm", page.toUtf8());
-        Write(dir + "/cy/" + x + ".htm", page.toUtf8());
-    }
-    Write(dir + "/catalogue.csv", csv);
-    Write(dir + "/disc.ini", "[Build]\nDrawMissingPictures=yes\n"); // the screens' pictures only
-    Write(dir + "/sx.htm", "<html><body>none</body></html>");
-    Write(dir + "/xz.htm", "<html><body>none</body></html>");
-    Write(dir + "/face.txt", "序言\n");
-    Write(dir + "/author.txt", "编者\n");
-    const QByteArray midi = QByteArray::fromHex("4d546864000000060000000100604d54726b0000000400ff2f00");
-    for (const char* m : {"first.mid", "Splash.mid", "main.mid", "end.mid"})
-        Write(dir + "/music/" + m, midi);
-}
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -248,7 +186,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QTemporaryDir work;
     GWork = work.path();
-    MakeSource(GWork + "/source");
+    bench::MakePublisherSource(GWork + "/source", kRecords);
     GDisc = GWork + "/disc";
     BuildDisc(GWork + "/source", GDisc);
     benchmark::RunSpecifiedBenchmarks();
