@@ -14,8 +14,21 @@ await "the preface on its crimson background" preface 390 580 10 10 212 1 92 20 
 # minutes at most), and skips when another still runs.
 mkdir -p "$work/orca/run"; chmod 700 "$work/orca/run"
 for _ in $(seq 240); do pgrep -u "$(id -u)" -x orca >/dev/null || break; sleep 0.5; done
+# Orca writes its debug file through Python's block buffer, so an utterance could sit unwritten until
+# later speech pushed it out: a sitecustomize of the run's own opens that one file line-buffered.
+mkdir -p "$work/orca/py"
+cat >"$work/orca/py/sitecustomize.py" <<'PY'
+import builtins, os
+_open, _log = builtins.open, os.environ.get("KESTROVA_ORCA_LOG")
+def _line_buffered(file, mode="r", buffering=-1, *args, **kwargs):
+    if _log and file == _log and "w" in mode and buffering == -1:
+        buffering = 1
+    return _open(file, mode, buffering, *args, **kwargs)
+builtins.open = _line_buffered
+PY
 HOME="$work/orca" XDG_RUNTIME_DIR="$work/orca/run" XDG_CONFIG_HOME="$work/orca/config" XDG_DATA_HOME="$work/orca/data" \
   XDG_CACHE_HOME="$work/orca/cache" GSETTINGS_BACKEND=memory \
+  PYTHONPATH="$work/orca/py" KESTROVA_ORCA_LOG="$work/orca.log" \
   orca --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
 orca=$!
 trap 'kill $xvfb ${pulse:-} ${desktop:-} $listener $orca 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
@@ -26,8 +39,7 @@ spoken() {
     sed "s/^.*SPEECH OUTPUT: '//; s/'[ ]*{.*$//"
 }
 mark_speech() { said_from=$(spoken | wc -l); }
-# said WHAT TEXT: Orca has said TEXT since the last mark, within 45 s (on a busy machine Orca's
-# speech comes many seconds after the event it answers).
+# said WHAT TEXT: Orca has said TEXT since the last mark, within 45 s (a busy machine).
 said() {
   local i
   for i in $(seq 90); do
