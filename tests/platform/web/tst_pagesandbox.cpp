@@ -255,6 +255,27 @@ for (var i = 0; i < 4; ++i) new Worker(src);
         QTRY_VERIFY_WITH_TIMEOUT(EngineLoad(500) < 0.3, 5000);
     }
 
+    // A page heard while it is hidden is frozen: its sound is stopped, not only muted.
+    void soundingWhileHidden() {
+        WriteFile(disc + "/tone.htm", R"(<html><body style="margin:0;height:100%"
+onclick="var c = new AudioContext(), o = c.createOscillator(), g = c.createGain();
+g.gain.value = 0.01; o.connect(g); g.connect(c.destination); o.start();">TONE</body></html>)");
+        TWebBrowser b;
+        b.resize(300, 200);
+        b.show();
+        QVERIFY(Show(b, disc + "/tone.htm"));
+        auto* view = qobject_cast<QWebEngineView*>(b.View());
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(10, 10));
+        if (!QTest::qWaitFor([&] { return view->page()->recentlyAudible(); }, 5000))
+            QSKIP("no sound output here");
+        b.hide();
+        QTRY_COMPARE(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+        QVERIFY(view->page()->isAudioMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->page()->recentlyAudible(), 10000);
+        b.show();
+        QTRY_VERIFY(!view->page()->isAudioMuted());
+    }
+
     // A page whose renderer ends while it is hidden is there again when it is shown. An idle page is
     // muted when hidden but not told it is (each time it was told, the program's process kept one
     // more shared-memory mapping), and it stays so.
