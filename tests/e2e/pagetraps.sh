@@ -4,7 +4,8 @@
 #   stores   Web SQL, local storage, IndexedDB and downloads (data:, blob:, a file): no file under
 #            HOME or TMPDIR while the page is open, not even one held open after unlinking
 #   colour   a colour input over the whole pane, clicked: no dialog window, the next click is taken
-#   workers  four workers looping for ever: the renderer's processor time falls once the page is left
+#   workers  four workers looping for ever: the renderer's processor time falls while the page is
+#            hidden under the viewer, and once the page is left
 #   pagetraps.sh CASE PROGRAM SAMPLEDISC WORKDIR
 set -u
 case_=$1 prog=$2 sample=$3 work=$4
@@ -84,6 +85,14 @@ case $case_ in
     busy=$(load)
     echo "page shown: $busy% of a processor"
     [ "$busy" -ge 150 ] || { echo "FAIL the workers did not run ($busy%)"; fails=$((fails + 1)); }
+    # 鉴别要点: the text pane hidden under the viewer, whose own page is shown.
+    click 718 192
+    await "鉴别要点: the viewer over the hidden page" viewer 780 560 10 10 246 238 220 10 30
+    for _ in $(seq 5); do hidden=$(load); [ "$hidden" -lt 30 ] && break; done
+    [ "$hidden" -lt 30 ] && echo "ok   page hidden: $hidden% of a processor" ||
+      { echo "FAIL still $hidden% of a processor with the page hidden"; fails=$((fails + 1)); }
+    click 630 53
+    await "返回: the browser window" returned 390 580 10 10 12 27 24 16 20
     click 506 89  # the next drug, and its own page
     await "the next page shows in its colour" normal 388 400 8 60 246 238 220 10 40
     for _ in $(seq 10); do idle=$(load); [ "$idle" -lt 30 ] && break; done

@@ -216,9 +216,9 @@ document.getElementById('b').href = URL.createObjectURL(new Blob([big]));
         QTRY_COMPARE(Evaluate(b, "document.title"), QStringLiteral("clicked 1"));
     }
 
-    // Workers that loop for ever take no processor while their page is hidden (it is frozen, and
-    // not ended for it), take up again when it is shown, are ended with their renderer once they have
-    // held a processor for the watchdog's limit, and stop when their page is left.
+    // Workers that loop for ever take no processor while their page is hidden (it is frozen once its
+    // renderer is seen busy, and not ended for it), take up again when it is shown, are ended with their
+    // renderer once they have held a processor for the watchdog's limit, and stop when their page is left.
     void loopingWorkers() {
         WriteFile(disc + "/workers.htm", R"(<html><body>WORKERS<script>
 var src = URL.createObjectURL(new Blob(['for (;;) {}'], {type: 'text/javascript'}));
@@ -255,7 +255,30 @@ for (var i = 0; i < 4; ++i) new Worker(src);
         QTRY_VERIFY_WITH_TIMEOUT(EngineLoad(500) < 0.3, 5000);
     }
 
-    // A page whose renderer ends while it is hidden is there again when it is shown.
+    // A page heard while it is hidden is frozen: its sound is stopped, not only muted.
+    void soundingWhileHidden() {
+        WriteFile(disc + "/tone.htm", R"(<html><body style="margin:0;height:100%"
+onclick="var c = new AudioContext(), o = c.createOscillator(), g = c.createGain();
+g.gain.value = 0.01; o.connect(g); g.connect(c.destination); o.start();">TONE</body></html>)");
+        TWebBrowser b;
+        b.resize(300, 200);
+        b.show();
+        QVERIFY(Show(b, disc + "/tone.htm"));
+        auto* view = qobject_cast<QWebEngineView*>(b.View());
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(10, 10));
+        if (!QTest::qWaitFor([&] { return view->page()->recentlyAudible(); }, 5000))
+            QSKIP("no sound output here");
+        b.hide();
+        QTRY_COMPARE(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+        QVERIFY(view->page()->isAudioMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->page()->recentlyAudible(), 10000);
+        b.show();
+        QTRY_VERIFY(!view->page()->isAudioMuted());
+    }
+
+    // A page whose renderer ends while it is hidden is there again when it is shown. An idle page is
+    // muted when hidden but not told it is (each time it was told, the program's process kept one
+    // more shared-memory mapping), and it stays so.
     void endedWhileHidden() {
         TWebBrowser b;
         b.resize(300, 200);
@@ -263,16 +286,19 @@ for (var i = 0; i < 4; ++i) new Worker(src);
         QVERIFY(Show(b, disc + "/plain.htm"));
         auto* view = qobject_cast<QWebEngineView*>(b.View());
         b.hide();
-        QTRY_COMPARE(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+        QTRY_VERIFY(view->page()->isAudioMuted());
+        QTest::qWait(2500);
+        QVERIFY(view->page()->isVisible());
+        QCOMPARE(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
         const qint64 pid = view->page()->renderProcessPid();
         ::kill(pid_t(pid), SIGKILL);
         QTRY_VERIFY(view->page()->renderProcessPid() != pid);
         b.show();
         QTRY_COMPARE_WITH_TIMEOUT(Evaluate(b, "document.body ? document.body.innerText : ''"),
                                   QStringLiteral("PLAIN"), 10000);
-        // A hidden, frozen page still loads what it is sent.
+        // A hidden page still loads what it is sent.
         b.hide();
-        QTRY_COMPARE(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+        QTRY_VERIFY(view->page()->isAudioMuted());
         QVERIFY(Show(b, disc + "/other.htm"));
         b.show();
         QTRY_COMPARE_WITH_TIMEOUT(Evaluate(b, "document.body ? document.body.innerText : ''"),

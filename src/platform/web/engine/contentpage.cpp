@@ -115,7 +115,11 @@ private:
     }
 };
 
-// Freezes a view's page while the view is hidden (its pane, or the window), and mutes it.
+// Mutes a view's page while the view is hidden (its pane, or the window), and freezes it once it is
+// heard or busy out of sight. The page is told it is hidden only then: each time a page was told, the
+// engine drew some of its small pictures again when it was shown, and the program's process kept the
+// shared memory of the old ones mapped (one mapping more each time, without end). An idle page, the
+// common case, is left as it is: hidden, it draws nothing new.
 class TPauseWhileHidden : public QObject {
 public:
     explicit TPauseWhileHidden(QWebEngineView* view) : QObject(view), FView(view) {
@@ -127,15 +131,24 @@ public:
             FLoading = false;
             QTimer::singleShot(1000, this, [this] { Pause(); });
         });
+        connect(view->page(), &QWebEnginePage::recentlyAudibleChanged, this, [this](bool audible) {
+            if (audible) Pause();
+        });
+    }
+
+    // Its renderer is busy while the view is hidden.
+    void Busy() {
+        if (FView->isVisible()) return;
+        FBusy = true;
+        Pause();
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Hide) {
-            // The view tells its page that it is hidden in its own handler, after this one; a page
-            // still visible cannot be frozen.
             QTimer::singleShot(0, this, [this] { Pause(); });
         } else if (event->type() == QEvent::Show) {
+            FBusy = false;
             QWebEnginePage* page = FView->page();
             if (page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen)
                 page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
@@ -151,18 +164,30 @@ private:
         // Never in the middle of a load: it would not end.
         const auto* content = qobject_cast<TContentPage*>(page);
         if (FView->isVisible() || !page || FLoading || (content && content->LoadAsked())) return;
+        const bool audible = page->recentlyAudible();
         page->setAudioMuted(true);
+        // A page told it is hidden before is frozen again after a load.
+        if (!FBusy && !audible && page->isVisible()) return;
+        FBusy = true;
+        // A page still visible cannot be frozen.
+        if (page->isVisible()) page->setVisible(false);
         if (page->lifecycleState() == QWebEnginePage::LifecycleState::Active)
             page->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
     }
 
     QWebEngineView* FView;
     bool FLoading = false;
+    bool FBusy = false;
 };
 } // namespace
 
 void TContentPage::PauseWhileHidden(QWebEngineView* view) {
     new TPauseWhileHidden(view);
+}
+
+void TContentPage::BusyWhileHidden(QWebEngineView* view) {
+    for (QObject* child : view->children())
+        if (auto* pause = dynamic_cast<TPauseWhileHidden*>(child)) pause->Busy();
 }
 
 void TContentPage::Wake() {

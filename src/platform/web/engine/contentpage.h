@@ -13,10 +13,12 @@ public:
 
     // Keeps the reader's zoom gestures and history buttons away from the view's page.
     static void GuardView(QWebEngineView* view);
-    // A page out of sight is silent and frozen (no script, timer or worker runs, no media plays);
-    // it takes up where it was when shown again.
+    // A page out of sight is silent, and frozen (no script, timer or worker runs, no media plays)
+    // once it is heard or BusyWhileHidden; it takes up where it was when shown again.
     // The view's page must be set first.
     static void PauseWhileHidden(QWebEngineView* view);
+    // The renderer of a hidden view's page is using a processor: the page is frozen.
+    static void BusyWhileHidden(QWebEngineView* view);
     // Made active for a load or a stop, which a frozen page would never finish; frozen again after
     // the load while still hidden.
     void Wake();

@@ -99,16 +99,28 @@ private:
     const TWebViewEvents* FEvents;
 };
 
+// A view whose page is not told when the view is hidden (TContentPage::PauseWhileHidden tells it
+// when it has to be frozen).
+class TQuietHideView : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    void hideEvent(QHideEvent* event) override { QWidget::hideEvent(event); }
+};
+
 class TEngineView : public TWebView {
 public:
     TEngineView(QWidget* parent, TWebViewEvents events) : FEvents(std::move(events)) {
-        FView = new QWebEngineView(parent);
+        FView = new TQuietHideView(parent);
         FPage = new TWebBrowserPage(Profile(), FView, &FEvents);
         FView->setPage(FPage);
         FView->setContextMenuPolicy(Qt::NoContextMenu);
         TContentPage::GuardView(FView);
         TContentPage::PauseWhileHidden(FView);
         FWatchdog = new TRendererWatchdog(FPage);
+        QObject::connect(FWatchdog, &TRendererWatchdog::BusyWhileHidden, FView,
+                         [this] { TContentPage::BusyWhileHidden(FView); });
         // A renderer that was ended or died ends its page's load like a file that cannot be opened.
         QObject::connect(FWatchdog, &TRendererWatchdog::RendererEnded, FView, [this] {
             if (FEvents.LoadFinished) FEvents.LoadFinished(false);

@@ -2,9 +2,11 @@
 
 #include "platform/web/engine/contentpage.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QPointer>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -18,12 +20,18 @@ QList<QWebEnginePage*>& Pages() {
     return pages;
 }
 
+// Shown: its view is (an idle page is not told when its view is hidden).
+bool Shown(const QWebEnginePage* p) {
+    const QWebEngineView* view = QWebEngineView::forPage(p);
+    return view ? view->isVisible() : p->isVisible();
+}
+
 // Hidden and idle: none of the renderer's pages is shown or loading.
 bool RendererHidden(qint64 pid) {
     for (const QWebEnginePage* p : Pages()) {
         if (p->renderProcessPid() != pid) continue;
         const auto* content = qobject_cast<const TContentPage*>(p);
-        if (p->isVisible() || (content && content->LoadAsked())) return false;
+        if (Shown(p) || (content && content->LoadAsked())) return false;
     }
     return true;
 }
@@ -56,16 +64,21 @@ TRendererWatchdog::TRendererWatchdog(QWebEnginePage* page) : QObject(page), FPag
         ++FGeneration;
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &TRendererWatchdog::Terminated);
-    connect(page, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
-        FSamples.clear();
-        if (visible && std::exchange(FEndedHidden, false) && FLastLoad) Q_EMIT ReloadWanted();
-    });
+    connect(page, &QWebEnginePage::visibleChanged, this, [this] { FSamples.clear(); });
+    if (QWebEngineView* view = QWebEngineView::forPage(page)) view->installEventFilter(this);
     FClock.start();
     Pages().append(page);
 }
 
 TRendererWatchdog::~TRendererWatchdog() {
     Pages().removeOne(FPage);
+}
+
+bool TRendererWatchdog::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) FSamples.clear();
+    if (event->type() == QEvent::Show && std::exchange(FEndedHidden, false) && FLastLoad)
+        Q_EMIT ReloadWanted();
+    return false;
 }
 
 void TRendererWatchdog::BeforeLoad(std::function<void()> load) {
@@ -118,7 +131,22 @@ void TRendererWatchdog::Measure() {
     };
     // Hidden: the share of a processor used over the last HiddenWindow, all of it hidden and idle.
     bool over = false;
-    if (!RendererHidden(pid)) FHiddenFrom = now;
+    const bool rendererHidden = RendererHidden(pid);
+    if (!rendererHidden) FHiddenFrom = now;
+    // This page hidden and its renderer busy: the page is frozen, and the renderer ended only should
+    // that not still it. Over the last second when all the renderer's pages are hidden; over
+    // HiddenWindow when one is shown, whose loads would otherwise count.
+    const auto* content = qobject_cast<const TContentPage*>(FPage);
+    if (Shown(FPage) || (content && content->LoadAsked())) FPageHiddenFrom = now;
+    const int window = rendererHidden ? 1000 : HiddenWindowMs;
+    for (qsizetype i = FSamples.size() - 2; i >= 0; --i) {
+        const TSample& from = FSamples.at(i);
+        if (from.AtMs < FPageHiddenFrom) break;
+        if (now - from.AtMs >= window - 100) {
+            if (share(from, FSamples.last()) > HiddenBudget) Q_EMIT BusyWhileHidden();
+            break;
+        }
+    }
     for (qsizetype i = FSamples.size() - 2; i >= 0; --i) {
         const TSample& from = FSamples.at(i);
         if (from.AtMs < FHiddenFrom) break;
@@ -194,7 +222,7 @@ void TRendererWatchdog::Terminated() {
     }
     if (!FPendingLoad) {
         // A hidden page is loaded again when it is next shown.
-        if (!FPage->isVisible()) FEndedHidden = true;
+        if (!Shown(FPage)) FEndedHidden = true;
         Q_EMIT RendererEnded();
         return;
     }

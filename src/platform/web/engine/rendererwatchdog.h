@@ -10,7 +10,9 @@
 // It also reads the renderer's processor time each second (its workers' included, which the question
 // does not see): a renderer that keeps more than HiddenBudget of a processor busy over HiddenWindow
 // while all its pages are hidden and none is loading, or more than BusyBudget in every second of HangLimit,
-// is ended too. A page whose renderer ended while it was hidden is loaded afresh when it is shown again.
+// is ended too; hidden and over HiddenBudget in one second, its pages are first told to be still
+// (BusyWhileHidden, for a hidden page whenever its renderer is busy). A page counts as hidden when its
+// view is. A page whose renderer ended while it was hidden is loaded afresh when it is shown again.
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -44,6 +46,12 @@ Q_SIGNALS:
     // The page's renderer ended while it was hidden, and it is shown now: its last page is loaded
     // again (through BeforeLoad).
     void ReloadWanted();
+    // The page's view is hidden, and its renderer used more than HiddenBudget of a processor over the
+    // last second.
+    void BusyWhileHidden();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Tick();
@@ -78,4 +86,5 @@ private:
     QElapsedTimer FClock;
     bool FEndedHidden = false;
     qint64 FHiddenFrom = 0;
+    qint64 FPageHiddenFrom = 0;
 };

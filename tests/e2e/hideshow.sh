@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The web views hidden and shown thirty times (鉴别要点 and 返回, with the text pane open): the
+# program's own process keeps no more shared-memory mappings than after the first few rounds.
+#   hideshow.sh PROGRAM DISC WORKDIR
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/session.sh"
+session_start "$1" "$2" "$3"
+prog=$1
+
+await "the intro" intro 500 150 40 40 224 163 135 40 40
+await "the preface" preface 390 580 10 10 212 1 92 20 60
+click 390 580
+await "the browser window" browser 390 580 10 10 12 27 24 16 30
+click 66 108; sleep 1; click 86 131; sleep 1; click 140 154
+await "the first drug" drug 70 145 200 18 56 143 197 30 10
+click 718 116
+await "文字注释: the text pane" annotation 388 400 8 60 246 238 220 10 30
+
+main=$(pgrep -P $pid -f "$prog" | head -1)
+mappings() { grep -c -E '/dev/shm|memfd' /proc/"$main"/maps; }
+cycle() {
+  click 718 192
+  await "鉴别要点: the viewer" viewer 780 560 10 10 246 238 220 10 30 >/dev/null
+  click 630 53
+  await "返回: the browser window" returned 390 580 10 10 12 27 24 16 20 >/dev/null
+}
+counts=
+rounds=${HIDESHOW_ROUNDS:-30}
+for i in $(seq "$rounds"); do cycle; counts="$counts $(mappings)"; [ "$i" = 3 ] && first=$(mappings); done
+last=$(mappings)
+echo "mappings after each round:$counts"
+[ "$last" -le $((first + 2)) ] && echo "ok   no mapping left behind by the hidden views ($first after 3 rounds, $last after $rounds)" ||
+  { echo "FAIL the hidden views left $((last - first)) mappings from round 3 to $rounds"; fails=$((fails + 1)); }
+
+click 716 402
+await "退出: the credits" credits 100 100 100 100 14 20 45 16 30
+click 700 550
+session_finish 30
