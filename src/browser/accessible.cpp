@@ -50,13 +50,15 @@ void DescribePages(TWebBrowser* browser, QWidget* pane) {
     // The engine's document says its title alone as it takes the focus; the keyboard coming into the
     // page then puts the browser, named and described by the page, in front of assistive tools, so a
     // screen reader reads the page's text there.
-    QObject::connect(qApp, &QApplication::focusChanged, browser, [guard](QWidget* old, QWidget* now) {
-        if (!guard || !now || !guard->isAncestorOf(now) || (old && guard->isAncestorOf(old)) ||
+    // As a plain widget: the focus may move while the browser is being destroyed.
+    QPointer<QWidget> widget(browser);
+    QObject::connect(qApp, &QApplication::focusChanged, browser, [widget](QWidget* old, QWidget* now) {
+        if (!widget || !now || !widget->isAncestorOf(now) || (old && widget->isAncestorOf(old)) ||
             !assist::FocusVisible())
             return;
-        QTimer::singleShot(400, guard, [guard] {
-            if (!guard || !guard->hasFocus() || guard->accessibleDescription().isEmpty()) return;
-            QAccessibleEvent focus(guard.data(), QAccessible::Focus);
+        QTimer::singleShot(400, widget, [widget] {
+            if (!widget || !widget->hasFocus() || widget->accessibleDescription().isEmpty()) return;
+            QAccessibleEvent focus(widget.data(), QAccessible::Focus);
             QAccessible::updateAccessibility(&focus);
         });
     });

@@ -62,6 +62,8 @@ void Tfrmhtml::MakeAccessible() {
 }
 
 Tfrmhtml::~Tfrmhtml() {
+    // The focus moves while the children go; the watch above must not see a half-destroyed form.
+    disconnect(qApp, nullptr, this, nullptr);
     delete ui;
 }
 

@@ -79,12 +79,31 @@ public:
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
-    auto* w = qobject_cast<QWidget*>(object);
+    // The class name first: the factory is asked of every object, the web engine's among them while
+    // they are still being made, and only ours may be touched.
+    enum { None, Form, CheckBox, Label, PicShow } kind = None;
+    if (className == QLatin1String("TForm"))
+        kind = Form;
+    else if (className == QLatin1String("TXP_CheckBox"))
+        kind = CheckBox;
+    else if (className == QLatin1String("TLabel"))
+        kind = Label;
+    else if (className == QLatin1String("TPicShow"))
+        kind = PicShow;
+    auto* w = kind == None ? nullptr : qobject_cast<QWidget*>(object);
     if (!w) return nullptr;
-    if (className == QLatin1String("TForm")) return new TFormAccessible(w);
-    if (className == QLatin1String("TXP_CheckBox")) return new TCheckBoxAccessible(w);
-    if (className == QLatin1String("TLabel")) return new TLabelAccessible(w);
-    if (className == QLatin1String("TPicShow")) return new QAccessibleWidget(w, QAccessible::Graphic);
+    switch (kind) {
+    case Form:
+        return new TFormAccessible(w);
+    case CheckBox:
+        return new TCheckBoxAccessible(w);
+    case Label:
+        return new TLabelAccessible(w);
+    case PicShow:
+        return new QAccessibleWidget(w, QAccessible::Graphic);
+    case None:
+        break;
+    }
     return nullptr;
 }
 
