@@ -38,7 +38,7 @@ spoken() {
        on { u = u (u == "" ? "" : " ") $0 } END { if (u != "") print u }' "$work/orca.log" 2>/dev/null |
     sed "s/^.*SPEECH OUTPUT: '//; s/'[ ]*{.*$//"
 }
-mark_speech() { said_from=$(spoken | wc -l); }
+mark_speech() { said_from=$(spoken | wc -l); log_at_mark=$(stat -c %s "$work/orca.log"); }
 # said WHAT TEXT: Orca has said TEXT since the last mark, within 45 s (a busy machine).
 said() {
   local i
@@ -46,10 +46,16 @@ said() {
     if spoken | tail -n +$((said_from + 1)) | tr -d '\n' | grep -Fq -- "$2"; then echo "ok   Orca says $1: $2"; return 0; fi
     sleep 0.5
   done
+  # Orca logs every key it is sent: a log that has not grown since the mark, through the step's keys,
+  # is Orca's own hang (seen once on a busy machine, after a traceback of its own in orca.out).
+  if [ "$(stat -c %s "$work/orca.log")" = "$log_at_mark" ]; then
+    echo "skip: Orca stopped answering before $1 (its log stands still; its output:)"
+    tail -5 "$work/orca.out" | sed 's/^/       /'; exit 77
+  fi
   echo "FAIL Orca does not say $1 ($2); it said:"; spoken | tail -n +$((said_from + 1)) | tail -8 | sed 's/^/       /'
   fails=$((fails + 1)); return 1
 }
-said_from=0
+said_from=0 log_at_mark=
 for _ in $(seq 40); do grep -q 'SPEECH OUTPUT' "$work/orca.log" 2>/dev/null && break; sleep 0.5; done
 if grep -q 'Another screen reader' "$work/orca.out"; then echo "skip: another Orca of this user runs"; exit 77; fi
 said "it is on" "Screen reader on"
