@@ -62,13 +62,7 @@ echo '<html><body style="margin:0"><div style="position:fixed;left:0;top:0;right
 <script>setTimeout(function(){for(;;){}},500)</script></body></html>' | page w003
 
 session_start "$prog" "$disc" "$work"
-await "the intro" intro 500 150 40 40 224 163 135 40 40
-await "the preface" preface 390 580 10 10 212 1 92 20 60
-click 390 580
-await "the browser window" browser 390 580 10 10 12 27 24 16 30
-click 66 108; sleep 1; click 86 131; sleep 1; click 140 154
-await "the first drug" drug 70 145 200 18 56 143 197 30 10
-click 718 116
+to_first_page
 await "文字注释: the hostile page" hostile 394 120 200 20 192 0 0 24 30
 
 # The pane's links, top to bottom; only the disc's own page is followed.

@@ -246,6 +246,18 @@ await() {
   fails=$((fails + 1)); return 1
 }
 
+# to_first_page: from the intro, by the mouse, to the first drug's annotation (文字注释) asked for;
+# the caller awaits the page it expects there.
+to_first_page() {
+  await "the intro" intro 500 150 40 40 224 163 135 40 40
+  await "the preface" preface 390 580 10 10 212 1 92 20 60
+  click 390 580
+  await "the browser window" browser 390 580 10 10 12 27 24 16 30
+  click 66 108; sleep 1; click 86 131; sleep 1; click 140 154
+  await "the first drug" drug 70 145 200 18 56 143 197 30 10
+  click 718 116
+}
+
 # A message box is a visible top-level window with a title that is not full-screen: the program's
 # own boxes are captioned Kestrova, the media service's its own.
 # On weston a box is found on the screen, as an area of the dialogs' own grey (the art has none of
