@@ -43,16 +43,18 @@ function(kestrova_add_subfolders dir)
   endforeach()
 endfunction()
 
-# kestrova_test(NAME name SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s] [NO_OFFSCREEN])
-# A QtTest program linked with the core library (and the authoring kit), run by CTest on the
-# offscreen platform with private HOME/XDG folders.
+# kestrova_test(NAME name SOURCES ... LIBS ... [ENV ...] [LABELS ...] [TIMEOUT s] [NO_OFFSCREEN])
+# A QtTest program linked with what it tests and nothing more (LIBS: the library it tests, and the
+# authoring kit when it makes its fixtures with it), run by CTest on the offscreen platform with
+# private HOME/XDG folders. The code tests share is kestrova_testing (tests/CMakeLists.txt).
 function(kestrova_test)
   cmake_parse_arguments(T "NO_OFFSCREEN" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  if(NOT T_LIBS)
+    message(FATAL_ERROR "kestrova_test(${T_NAME}): LIBS names the library it tests")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE kestrova_kit Qt6::Test ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE kestrova_testing ${T_LIBS})
   target_compile_options(${T_NAME} PRIVATE ${KESTROVA_WARNINGS})
-  target_compile_definitions(${T_NAME} PRIVATE
-    KESTROVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTROVA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(env
     "QT_QPA_PLATFORM=offscreen"

@@ -6,7 +6,7 @@ file(GLOB_RECURSE sample_disc_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/*
   ${CMAKE_SOURCE_DIR}/tools/*.cpp ${CMAKE_SOURCE_DIR}/tools/*.h
   ${CMAKE_SOURCE_DIR}/src/data/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/ini/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/fs/*.cpp ${CMAKE_SOURCE_DIR}/src/browser/textpages.cpp)
+  ${CMAKE_SOURCE_DIR}/src/platform/fs/*.cpp)
 set(SAMPLE_DISC_DIR ${CMAKE_BINARY_DIR}/disc)
 set(sample_disc_stamp ${CMAKE_BINARY_DIR}/disc.stamp)
 add_custom_command(

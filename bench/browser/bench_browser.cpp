@@ -14,7 +14,6 @@
 // It must stay within 1.5 times that floor.
 //
 // Prints one line per measurement and a summary; exit status 1 when a limit is not met.
-#include "app/application.h"
 #include "app/startup.h"
 #include "browser/frmmain.h"
 #include "browser/treeicons.h"
@@ -23,6 +22,7 @@
 #include "jpeg/jpegencoder.h"
 #include "median.h"
 #include "pewriter/picturelibraries.h"
+#include "platform/controls/application.h"
 #include "platform/controls/messagebox.h"
 #include "platform/graphics/picture.h"
 #include "platform/jet/ado.h"

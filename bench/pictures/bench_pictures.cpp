@@ -10,7 +10,7 @@
 #include "jpeg/jpegencoder.h"
 #include "median.h"
 #include "pewriter/picturelibraries.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/graphics/jpegimage.h"
 
 #include <QGuiApplication>

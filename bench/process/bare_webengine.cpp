@@ -6,7 +6,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 
 int main(int argc, char** argv) {
     PrepareWebEngine();

@@ -10,12 +10,12 @@
 // records pass (the same scan over 100,000 records for a refill a third as large).
 //
 // Prints one line per measurement and a summary; exit status 1 when a limit is not met.
-#include "app/application.h"
 #include "app/startup.h"
 #include "browser/frmmain.h"
 #include "data/datamod.h"
 #include "jpeg/jpegencoder.h"
 #include "pewriter/picturelibraries.h"
+#include "platform/controls/application.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/messagebox.h"
 #include "platform/jet/ado.h"

@@ -13,19 +13,19 @@
 //
 // "with" must stay within 1.1 times "without"; exit status 1 when it does not, or when start-up
 // started the engine.
-#include "app/application.h"
 #include "app/startup.h"
 #include "browser/frmmain.h"
 #include "data/datamod.h"
 #include "jpeg/jpegencoder.h"
 #include "mdbwriter/mdbwriter.h"
-#include "media/mci.h"
+#include "music/mci.h"
 #include "pewriter/picturelibraries.h"
+#include "platform/controls/application.h"
 #include "platform/controls/messagebox.h"
 #include "platform/mm/recordingfacility.h"
 #include "platform/picshow/picshow.h"
 #include "platform/web/webbrowser.h"
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 #include "screens/frmend.h"
 #include "screens/frmfirst.h"
 #include "screens/frmsplash.h"

@@ -4,7 +4,7 @@
 #include "disc/cataloguecsv.h"
 #include "disc/gbk.h"
 #include "disc/jpegcheck.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The query's filter language and its query-text parser on arbitrary text: they either accept it or
 // throw Exception, and an accepted filter evaluates over rows without fault.
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/jet/filter.h"
 #include "platform/jet/rowset.h"
 #include "platform/jet/selectquery.h"

@@ -1,6 +1,6 @@
 // The program's checks of the reader process's output on arbitrary bytes: a complete, well-formed
 // stream is accepted, anything else throws Exception.
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/jet/readerclient.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The JPEG graphic on arbitrary bytes: the header read either succeeds or raises, and a decode after
 // a good header always yields an image of the header's size.
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/graphics/jpegimage.h"
 
 #include <cstdint>

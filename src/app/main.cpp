@@ -1,11 +1,11 @@
 // Kestrova: a reference work on Chinese medicinal materials. Takes no command line; the current
 // directory is the disc.
-#include "app/application.h"
 #include "app/instance.h"
 #include "app/startup.h"
+#include "platform/controls/application.h"
 #include "platform/controls/commandline.h"
 #include "platform/controls/fonts.h"
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 
 namespace {
 const char kHelp[] =
@@ -26,9 +26,6 @@ int main(int argc, char** argv) {
     if (argc > 1) return commandline::WrongCall("kestrova", "takes no arguments, but was given", argv[1]);
     if (commandline::RefuseWithoutDisplay()) return 1;
     PrepareFontConfiguration();
-    // The pages' content goes to assistive tools too (the engine reads this once, as it starts).
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
-        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     PrepareWebEngine();
     TApplication app(argc, argv);
     // A second start on the same display brings the running program to the front and ends.

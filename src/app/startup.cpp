@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
-#include "app/application.h"
 #include "app/frmmdi.h"
 #include "app/warmup.h"
 #include "browser/frmmain.h"
 #include "data/datamod.h"
+#include "platform/controls/application.h"
 #include "platform/controls/messagebox.h"
 #include "screens/frmend.h"
 #include "screens/frmfirst.h"
@@ -88,10 +88,16 @@ int RunKestrova() {
     CreateForm(frmEnd, QStringLiteral("frmEnd"));
     CreateForm(frmMain, QStringLiteral("frmMain"), [] { ConnectWindows(frmMain, frmhtml); });
 
-    WarmUpAfterFirstFrame(frmFirst, frmmdi);
+    TWarmUp warmUp;
+    warmUp.Stage = frmmdi;
+    warmUp.Page = WarmUpPage(DataMod->AppDir);
+    warmUp.PrepareBrowser = [] {
+        if (frmMain) frmMain->PrepareFirstDrug();
+    };
+    WarmUpAfterFirstFrame(frmFirst, warmUp);
     ShowScreen(frmFirst, QStringLiteral("frmFirst"));
     // An intro without a transition put no frame on the screen: the engine starts now.
-    WarmUpNow(frmmdi);
+    WarmUpNow(warmUp);
     ShowScreen(frmSplash, QStringLiteral("frmSplash"));
     ShowScreen(frmMain, QStringLiteral("frmMain"));
     ShowScreen(frmEnd, QStringLiteral("frmEnd"));

@@ -1,10 +1,9 @@
 #include "app/warmup.h"
 
-#include "browser/frmmain.h"
-#include "browser/textpages.h"
-#include "data/datamod.h"
+#include "data/textpages.h"
 #include "platform/picshow/picshow.h"
-#include "platform/web/webengine.h"
+#include "platform/web/webbrowser.h"
+#include "platform/web/webloader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,18 +16,10 @@
 namespace {
 bool GPending = false;
 
-// A page like the ones the reader will open: the fallback of the annotation pages, when the disc
-// has it.
-QString WarmPage() {
-    if (!DataMod) return {};
-    const QString page = AnnotationPagePath(DataMod->AppDir, QString());
-    return QFileInfo(page).isFile() ? page : QString();
-}
-
-void WarmUpOnMainThread(QWidget* stage) {
-    if (WebEngineWarm()) return;
-    WarmUpWebEngine(stage, WarmPage());
-    if (frmMain) frmMain->WarmUp();
+void WarmUpOnMainThread(const TWarmUp& warmUp) {
+    if (WebEngineStarted()) return;
+    StartWebEngine(warmUp.Stage, warmUp.Page, [] { TWebBrowser::CreateAllViews(); });
+    if (warmUp.PrepareBrowser) warmUp.PrepareBrowser();
 }
 
 // Whether a transition is running on any screen: the warm-up's work on the main thread would cost
@@ -44,7 +35,8 @@ bool TransitionRunning() {
 // KWaitLimitMs of transitions.
 class TWarmUpGate : public QObject {
 public:
-    explicit TWarmUpGate(QWidget* stage) : QObject(QCoreApplication::instance()), FStage(stage) {
+    explicit TWarmUpGate(TWarmUp warmUp)
+        : QObject(QCoreApplication::instance()), FStage(warmUp.Stage), FWarmUp(std::move(warmUp)) {
         FTimer.setInterval(KLookMs);
         connect(&FTimer, &QTimer::timeout, this, [this] { Look(); });
         FTimer.start();
@@ -60,17 +52,21 @@ private:
         FTimer.stop();
         deleteLater();
         GPending = false;
-        WarmUpOnMainThread(FStage);
+        // A stage gone meanwhile is none.
+        FWarmUp.Stage = FStage;
+        WarmUpOnMainThread(FWarmUp);
     }
 
     QPointer<QWidget> FStage;
+    TWarmUp FWarmUp;
     QTimer FTimer;
     QElapsedTimer FWaited;
 };
 
 class TFirstFrameWatch : public QObject {
 public:
-    TFirstFrameWatch(QWidget* intro, QWidget* stage) : QObject(intro), FStage(stage) {
+    TFirstFrameWatch(QWidget* intro, TWarmUp warmUp)
+        : QObject(intro), FStage(warmUp.Stage), FWarmUp(std::move(warmUp)) {
         for (TPicShow* p : intro->findChildren<TPicShow*>())
             p->installEventFilter(this);
     }
@@ -84,7 +80,11 @@ protected:
             if (!FFired && p && p->Busy() && p->Progress() > 0) {
                 FFired = true;
                 // Queued: the frame reaches the screen when this paint has been flushed.
-                QTimer::singleShot(0, [stage = FStage] { WarmUpNow(stage); });
+                TWarmUp warmUp = FWarmUp;
+                QTimer::singleShot(0, [stage = FStage, warmUp = std::move(warmUp)]() mutable {
+                    warmUp.Stage = stage;
+                    WarmUpNow(std::move(warmUp));
+                });
                 deleteLater();
             }
         }
@@ -93,16 +93,22 @@ protected:
 
 private:
     QPointer<QWidget> FStage;
+    TWarmUp FWarmUp;
     bool FFired = false;
 };
 } // namespace
 
-void WarmUpNow(QWidget* stage) {
-    if (WebEngineWarm() || GPending) return;
+void WarmUpNow(TWarmUp warmUp) {
+    if (WebEngineStarted() || GPending) return;
     GPending = true;
-    new TWarmUpGate(stage);
+    new TWarmUpGate(std::move(warmUp));
 }
 
-void WarmUpAfterFirstFrame(QWidget* intro, QWidget* stage) {
-    if (intro && !WebEngineWarm()) new TFirstFrameWatch(intro, stage);
+void WarmUpAfterFirstFrame(QWidget* intro, TWarmUp warmUp) {
+    if (intro && !WebEngineStarted()) new TFirstFrameWatch(intro, std::move(warmUp));
+}
+
+QString WarmUpPage(const QString& appDir) {
+    const QString page = AnnotationPagePath(appDir, QString());
+    return QFileInfo(page).isFile() ? page : QString();
 }

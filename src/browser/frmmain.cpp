@@ -1,9 +1,9 @@
 #include "browser/frmmain.h"
 
-#include "app/centring.h"
+#include "data/centring.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
-#include "media/mci.h"
+#include "music/mci.h"
 #include "platform/controls/colors.h"
 #include "platform/jet/ado.h"
 #include "ui_frmmain.h"

@@ -13,6 +13,7 @@
 // handlers below.
 #include "browser/documentviewer.h"
 #include "platform/controls/form.h"
+#include "viewer/viewerhost.h"
 
 #include <QString>
 
@@ -27,7 +28,7 @@ namespace Ui {
 class TfrmMain;
 }
 
-class TfrmMain : public TForm {
+class TfrmMain : public TForm, public TViewerHost {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -39,7 +40,7 @@ public:
     void FormCreate() override;
     // Readies, out of sight, what the first drug shown would wait for: its chime decoded, the
     // characters of the catalogue drawn in the caption's font.
-    void WarmUp();
+    void PrepareFirstDrug();
 
     // The view mode: one of the letters below.
     QString FMode;
@@ -59,8 +60,7 @@ public:
     void FillCatalogueTrees();
     // Selects the first main-tree leaf named after the current record.
     void SelectCurrentDrugNode();
-    // Moves the cursor to the record of the selected leaf and shows it.
-    void LocateSelectedDrug();
+    // Moves the cursor to the record of the selected leaf and shows it (LocateSelectedDrug, below).
     // Shows the current record unless it is the drug shown last.
     void ShowCurrentRecord();
     // How much the photograph in the picture pane is reduced to fit 320 x 376.
@@ -71,11 +71,19 @@ public:
     // Opens the document viewer modally over the window; returns when it has closed.
     void OpenDocumentViewer();
 
-    // What the document viewer asks of this window.
-    // The 800 x 600 composition, which the viewer lies over.
-    QWidget* Composition() const;
+    // What the document viewer asks of this window (frmmain_viewer.cpp).
+    QWidget* Composition() const override;
+    void ViewAnnotationPage() override;
+    void ViewKeyPointsPage() override;
+    void StepFirst() override;
+    void StepPrevious() override;
+    void StepNext() override;
+    void StepLast() override;
     // Mirrors a drug chosen elsewhere into the main tree (every leaf of that name selected in turn).
-    void MirrorTreeSelection(const QString& drugName);
+    void MirrorTreeSelection(const QString& drugName) override;
+    void LocateSelectedDrug() override;
+    qint32 PageBackground() const override;
+    void ViewerClosed() override;
     // The text pane and the tree panel shown again, as the viewer closes.
     void ShowTextPane();
 

@@ -1,16 +1,16 @@
 // Text pages: the annotation and key-points pages of the current record, loaded into both web
 // browsers at once, and the background colour every completed page gets.
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 #include "browser/frmmain.h"
-#include "browser/textpages.h"
 #include "data/datamod.h"
+#include "data/textpages.h"
 #include "platform/jet/ado.h"
 #include "platform/web/webbrowser.h"
 #include "ui_frmmain.h"
 
-qint32 GHtmlBgR = 224;
-qint32 GHtmlBgG = 169;
-qint32 GHtmlBgB = 220;
+qint32 GHtmlBgR = THtmlBgColor().R;
+qint32 GHtmlBgG = THtmlBgColor().G;
+qint32 GHtmlBgB = THtmlBgColor().B;
 
 namespace {
 // Both browsers show the same page: whatever is still loading in either stops first, then the

@@ -1,9 +1,9 @@
 // Showing the current record in the picture pane, and moving the catalogue cursor.
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 #include "browser/frmmain.h"
-#include "browser/zoom.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
+#include "data/zoom.h"
 #include "platform/controls/fonts.h"
 #include "platform/jet/ado.h"
 #include "platform/mm/mmsystem.h"
@@ -19,7 +19,7 @@ namespace {
 const QString ChimeName = QStringLiteral("chimes.wav");
 } // namespace
 
-void TfrmMain::WarmUp() {
+void TfrmMain::PrepareFirstDrug() {
     PrepareSound(ChimeName);
     // The caption is made of the catalogue's names, all of which the tree holds. The tree draws its
     // own names as they come into view, long before they are clicked.
@@ -28,7 +28,7 @@ void TfrmMain::WarmUp() {
         names += (*it)->text(0);
     // A font from a style sheet is the widget's own once the widget is polished.
     ui->lblContext->ensurePolished();
-    WarmUpGlyphs({ui->lblContext->font()}, names);
+    PrepareGlyphs({ui->lblContext->font()}, names);
 }
 
 void TfrmMain::TreeView1Click() {

@@ -1,5 +1,5 @@
 // The catalogue trees of the browser window and the document viewer, filled together.
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 #include "browser/frmmain.h"
 #include "data/datamod.h"
 #include "platform/jet/ado.h"

@@ -1,6 +1,7 @@
 // The document viewer, from the browser window's side: opening it, and what it asks of this window.
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 #include "browser/frmmain.h"
+#include "data/textpages.h"
 #include "platform/controls/access.h"
 #include "ui_frmmain.h"
 
@@ -29,8 +30,43 @@ QWidget* TfrmMain::Composition() const {
     return ui->Centerpanel;
 }
 
+void TfrmMain::ViewAnnotationPage() {
+    ShowAnnotationPage();
+    FMode = ModeAnnotation;
+}
+
+void TfrmMain::ViewKeyPointsPage() {
+    ShowKeyPointsPage();
+    FMode = ModeKeyPoints;
+}
+
+void TfrmMain::StepFirst() {
+    btnFirstClick();
+}
+
+void TfrmMain::StepPrevious() {
+    btnPreviousClick();
+}
+
+void TfrmMain::StepNext() {
+    btnNextClick();
+}
+
+void TfrmMain::StepLast() {
+    btnLastClick();
+}
+
 void TfrmMain::MirrorTreeSelection(const QString& drugName) {
     MirrorSelection(ui->TreeView1, drugName);
+}
+
+qint32 TfrmMain::PageBackground() const {
+    return HtmlBgColorValue(GHtmlBgR, GHtmlBgG, GHtmlBgB);
+}
+
+void TfrmMain::ViewerClosed() {
+    ShowTextPane();
+    SetModeMarker(FMode);
 }
 
 void TfrmMain::ShowTextPane() {

@@ -1,6 +1,6 @@
 #include "data/datamod.h"
 
-#include "platform/controls/messagebox.h"
+#include "platform/errors/boxes.h"
 #include "platform/fs/contentpath.h"
 #include "platform/jet/ado.h"
 

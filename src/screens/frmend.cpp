@@ -1,10 +1,10 @@
 #include "screens/frmend.h"
 
-#include "app/application.h"
-#include "app/centring.h"
 #include "browser/accessible.h"
+#include "data/centring.h"
 #include "data/pictures.h"
-#include "media/mci.h"
+#include "music/mci.h"
+#include "platform/controls/application.h"
 #include "platform/controls/fonts.h"
 #include "platform/controls/messagebox.h"
 #include "platform/picshow/picshow.h"

@@ -1,9 +1,9 @@
 #include "screens/frmfirst.h"
 
-#include "app/centring.h"
 #include "browser/accessible.h"
+#include "data/centring.h"
 #include "data/pictures.h"
-#include "media/mci.h"
+#include "music/mci.h"
 #include "platform/picshow/picshow.h"
 #include "ui_frmfirst.h"
 

@@ -1,10 +1,9 @@
 #include "viewer/frmhtml.h"
 
 #include "browser/accessible.h"
-#include "browser/catalogue.h"
-#include "browser/frmmain.h"
-#include "browser/textpages.h"
+#include "browser/cataloguetree.h"
 #include "data/datamod.h"
+#include "data/textpages.h"
 #include "platform/controls/access.h"
 #include "platform/graphics/image.h"
 #include "platform/graphics/jpegimage.h"
@@ -28,7 +27,7 @@ void LoadBanner(TImage* image) {
 }
 } // namespace
 
-// The core library is static: its resources are registered by hand.
+// The windows are a static library: its resources are registered by hand.
 static void InitViewerResources() {
     Q_INIT_RESOURCE(viewer);
 }
@@ -67,7 +66,7 @@ Tfrmhtml::~Tfrmhtml() {
     delete ui;
 }
 
-void Tfrmhtml::SetBrowser(TfrmMain* browser) {
+void Tfrmhtml::SetBrowser(TViewerHost* browser) {
     FBrowser = browser;
 }
 
@@ -107,39 +106,37 @@ void Tfrmhtml::FormShow() {
 
 void Tfrmhtml::btnsxClick() {
     if (!FBrowser) return;
-    FBrowser->ShowAnnotationPage();
     // The side menu's markers are brought up to date by "返回".
-    FBrowser->FMode = TfrmMain::ModeAnnotation;
+    FBrowser->ViewAnnotationPage();
 }
 
 void Tfrmhtml::btnxzClick() {
     if (!FBrowser) return;
-    FBrowser->ShowKeyPointsPage();
-    FBrowser->FMode = TfrmMain::ModeKeyPoints;
+    FBrowser->ViewKeyPointsPage();
 }
 
 // Each step is the browser window's own handler, run as though its button had been pressed.
 void Tfrmhtml::btnFirstClick() {
     if (!FBrowser) return;
-    FBrowser->btnFirstClick();
+    FBrowser->StepFirst();
     SelectViewerDrugNode();
 }
 
 void Tfrmhtml::btnPreviousClick() {
     if (!FBrowser) return;
-    FBrowser->btnPreviousClick();
+    FBrowser->StepPrevious();
     SelectViewerDrugNode();
 }
 
 void Tfrmhtml::btnNextClick() {
     if (!FBrowser) return;
-    FBrowser->btnNextClick();
+    FBrowser->StepNext();
     SelectViewerDrugNode();
 }
 
 void Tfrmhtml::btnLastClick() {
     if (!FBrowser) return;
-    FBrowser->btnLastClick();
+    FBrowser->StepLast();
     SelectViewerDrugNode();
 }
 
@@ -151,9 +148,8 @@ void Tfrmhtml::SelectViewerDrugNode() {
 
 void Tfrmhtml::btnexitClick() {
     if (FBrowser) {
-        FBrowser->ShowTextPane();
         try {
-            FBrowser->SetModeMarker(FBrowser->FMode);
+            FBrowser->ViewerClosed();
         } catch (...) {
             // A marker picture that cannot be loaded is reported, but must not keep the reader in here.
             Close();
@@ -185,5 +181,6 @@ void Tfrmhtml::SetTreeWidth(int width) {
 }
 
 void Tfrmhtml::WebBrowser1DocumentComplete() {
-    ui->WebBrowser1->Document()->SetbgColor(HtmlBgColorValue(GHtmlBgR, GHtmlBgG, GHtmlBgB));
+    ui->WebBrowser1->Document()->SetbgColor(FBrowser ? FBrowser->PageBackground()
+                                                     : HtmlBgColorValue(THtmlBgColor()));
 }

@@ -8,12 +8,11 @@
 // loaded together with the browser window's one.
 #include "browser/documentviewer.h"
 #include "platform/controls/form.h"
+#include "viewer/viewerhost.h"
 
 namespace Ui {
 class Tfrmhtml;
 }
-
-class TfrmMain;
 
 class Tfrmhtml : public TForm, public TDocumentViewer {
     Q_OBJECT
@@ -22,7 +21,7 @@ public:
     ~Tfrmhtml() override;
 
     // The browser window whose record the viewer shows and steps (null: none).
-    void SetBrowser(TfrmMain* browser);
+    void SetBrowser(TViewerHost* browser);
 
     // What the browser window asks of the viewer.
     void FillTree(const QList<const QTreeWidgetItem*>& roots) override;
@@ -63,7 +62,7 @@ private:
     void MakeAccessible();
 
     Ui::Tfrmhtml* ui;
-    TfrmMain* FBrowser = nullptr;
+    TViewerHost* FBrowser = nullptr;
     // The tree strip was widened by the keyboard's focus.
     bool FKeyWidened = false;
 };

@@ -1,11 +1,11 @@
 // The window sequence run for real: every instance created in order before the first screen, the
 // screens shown one after another, and exit code 0 however the credits close.
-#include "app/application.h"
 #include "app/frmmdi.h"
 #include "app/startup.h"
-#include "platform/controls/exception.h"
+#include "platform/controls/application.h"
 #include "platform/controls/form.h"
 #include "platform/controls/messagebox.h"
+#include "platform/errors/exception.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the browser window's tests: catalogue rows for the query seam and a compact
 // picture of a tree's shape.
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 #include "data/datamod.h"
 #include "platform/jet/ado.h"
 

@@ -2,15 +2,15 @@
 // A disc of our own making for the text pages and the document viewer: a catalogue, the window
 // pictures, and GBK pages with and without a charset declaration, a page of two frames and the two
 // fallback pages. Shared by the browser window's and the viewer's tests.
-#include "app/application.h"
 #include "app/startup.h"
 #include "browser/frmmain.h"
-#include "browser/textpages.h"
 #include "data/datamod.h"
+#include "data/textpages.h"
 #include "jpeg/jpegencoder.h"
 #include "mdbwriter/mdbwriter.h"
-#include "media/mci.h"
+#include "music/mci.h"
 #include "pewriter/picturelibraries.h"
+#include "platform/controls/application.h"
 #include "platform/controls/messagebox.h"
 #include "platform/jet/ado.h"
 #include "platform/mm/recordingfacility.h"

@@ -1,7 +1,7 @@
 // The catalogue trees: the fill into both trees (runs of values, one leaf per record, one batch per
 // tree), the first-leaf selection of the current record and the last-leaf mirroring.
 #include "app/startup.h"
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 #include "browser/frmmain.h"
 #include "browser/treeicons.h"
 #include "browserfixture.h"

@@ -1,9 +1,9 @@
 // The text pages in both web browsers on a disc of our own: which page each shows, the fallbacks,
 // the completion of every document and frame, the background colour actually drawn, a request made
 // while another is loading, and the colour setting read at the browser window's creation.
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 #include "platform/controls/xpbutton.h"
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 #include "textdisc.h"
 
 #include <QApplication>

@@ -2,11 +2,11 @@
 // search flows through Enter and "确定", the stroke box's check, failures, and the input-method menu
 // against a recording framework.
 #include "app/startup.h"
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 #include "browser/frmmain.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
-#include "media/mci.h"
+#include "music/mci.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/label.h"
 #include "platform/controls/messagebox.h"

@@ -5,8 +5,8 @@
 #include "jpeg/jpegencoder.h"
 #include "pewriter/pewriter.h"
 #include "pewriter/picturelibraries.h"
-#include "platform/controls/exception.h"
-#include "platform/controls/messagebox.h"
+#include "platform/errors/boxes.h"
+#include "platform/errors/exception.h"
 #include "platform/graphics/jpegimage.h"
 #include "platform/pe/resourcemodule.h"
 

@@ -1,9 +1,9 @@
 // Every form file and every window made from one: each property a form sets is one its control
 // declares (a misspelt name would otherwise become a dynamic property and change nothing), and every
 // caption of every label is drawn whole inside its label, in the faces the program really uses.
-#include "app/application.h"
 #include "app/frmmdi.h"
 #include "browser/frmmain.h"
+#include "platform/controls/application.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/fonts.h"
 #include "platform/controls/label.h"

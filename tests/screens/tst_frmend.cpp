@@ -4,7 +4,7 @@
 #include "screens/creditlabel.h"
 #include "screens/frmend.h"
 
-#include "app/application.h"
+#include "platform/controls/application.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 #include "screendisc.h"
 #include "screens/frmfirst.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QApplication>
 #include <QTimer>

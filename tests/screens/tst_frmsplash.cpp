@@ -3,7 +3,7 @@
 #include "screendisc.h"
 #include "screens/frmsplash.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/graphics/image.h"
 
 #include <QApplication>

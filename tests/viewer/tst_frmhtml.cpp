@@ -2,10 +2,10 @@
 // opens it: its layout, its placing over the composition, the text buttons, article navigation, the
 // collapsing tree strip, "返回", and drug names that occur twice.
 #include "../browser/textdisc.h"
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 #include "platform/controls/xpbutton.h"
 #include "platform/graphics/image.h"
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 
 #include <QApplication>
 #include <QMouseEvent>

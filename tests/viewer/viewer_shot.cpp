@@ -3,9 +3,9 @@
 // to look at, and checks that the viewer lies over the composition.
 //   viewer_shot SCREENSHOT.png
 #include "../browser/textdisc.h"
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 #include "platform/controls/fonts.h"
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -4,7 +4,7 @@
 #include "banner/viewerbanner.h"
 #include "disc/drawn.h"
 #include "kestrova-disc/command.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QDir>
 #include <cstdio>

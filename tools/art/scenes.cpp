@@ -1,7 +1,7 @@
 #include "art/scenes.h"
 
 #include "art/artkit.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QLinearGradient>
 #include <QPainter>

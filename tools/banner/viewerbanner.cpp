@@ -2,7 +2,7 @@
 
 #include "jpeg/jpegencoder.h"
 #include "kestrova-disc/command.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QFile>
 #include <QLinearGradient>

@@ -3,9 +3,9 @@
 #include "common/terminal.h"
 #include "data/datamod.h"
 #include "disc/cataloguecsv.h"
+#include "disc/check.h"
 #include "kestrova-disc/command.h"
-#include "platform/controls/exception.h"
-#include "platform/controls/messagebox.h"
+#include "platform/errors/exception.h"
 #include "platform/jet/ado.h"
 
 #include <QDir>
@@ -31,13 +31,8 @@ void WriteCsvLine(const QStringList& fields) {
 void OpenCatalogue(TDataMod& dm, const QString& dir) {
     const QFileInfo info(dir);
     if (!info.isDir()) throw Exception(QStringLiteral("'%1' is not a folder").arg(dir));
-    dm.AppDir = AppDirFromCurrentPath(info.absoluteFilePath());
-    SetMessageBoxHandler([](const TMessageBoxCall& call) {
-        std::fprintf(stderr, "kestrova-disc: %s\n", TerminalBytes(call.Text).constData());
-        return TMsgResult::Ok;
-    });
-    dm.ConnectCatalogue();
-    SetMessageBoxHandler({});
+    if (const QString box = ConnectDiscCatalogue(dm, info.absoluteFilePath()); !box.isEmpty())
+        std::fprintf(stderr, "kestrova-disc: %s\n", TerminalBytes(box).constData());
     dm.qryYM->Open();
 }
 

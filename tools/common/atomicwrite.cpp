@@ -1,6 +1,6 @@
 #include "common/atomicwrite.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #include "common/files.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "common/files.h"
 #include "disc/gbk.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QFile>
 #include <QFileInfo>

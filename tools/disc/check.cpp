@@ -1,20 +1,20 @@
 #include "disc/check.h"
 
 #include "art/scenes.h"
-#include "browser/textpages.h"
 #include "common/files.h"
 #include "common/progress.h"
 #include "common/terminal.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
+#include "data/textpages.h"
 #include "disc/build.h"
 #include "disc/gbk.h"
 #include "disc/jpegcheck.h"
 #include "disc/proofsheet.h"
 #include "disc/unihan.h"
 #include "kestrova-disc/command.h"
-#include "platform/controls/exception.h"
-#include "platform/controls/messagebox.h"
+#include "platform/errors/boxes.h"
+#include "platform/errors/exception.h"
 #include "platform/fs/contentpath.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/strtoint.h"
@@ -314,7 +314,9 @@ private:
     void CheckColour() {
         if (!Present("Color.ini") || !Readable("Color.ini")) return;
         const TIniFile ini(File("Color.ini"));
-        const std::array<std::pair<const char*, int>, 3> keys{{{"R", 224}, {"G", 169}, {"B", 220}}};
+        const THtmlBgColor defaults;
+        const std::array<std::pair<const char*, int>, 3> keys{
+            {{"R", defaults.R}, {"G", defaults.G}, {"B", defaults.B}}};
         for (const auto& [key, fallback] : keys) {
             const QString v = ini.ReadString("HTML BackgroundColor", key, QString());
             if (v.isEmpty()) continue;

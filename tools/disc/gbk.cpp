@@ -1,6 +1,6 @@
 #include "disc/gbk.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

@@ -1,11 +1,11 @@
 #include "disc/proofsheet.h"
 
 #include "art/scenes.h"
-#include "browser/textpages.h"
 #include "common/atomicwrite.h"
 #include "common/progress.h"
 #include "data/pictures.h"
-#include "platform/controls/exception.h"
+#include "data/textpages.h"
+#include "platform/errors/exception.h"
 #include "platform/fs/contentpath.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #include "art/specimen.h"
 #include "common/files.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/ini/inifile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "disc/unihan.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "art/artkit.h"
 #include "kestrova-disc/command.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QDir>
 #include <QLinearGradient>

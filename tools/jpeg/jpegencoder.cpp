@@ -1,6 +1,6 @@
 #include "jpeg/jpegencoder.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <algorithm>
 #include <csetjmp>

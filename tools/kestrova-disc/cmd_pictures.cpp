@@ -3,7 +3,7 @@
 #include "common/terminal.h"
 #include "data/pictures.h"
 #include "kestrova-disc/command.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/fs/contentpath.h"
 #include "platform/graphics/jpegimage.h"
 #include "platform/pe/resourcemodule.h"

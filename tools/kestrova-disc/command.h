@@ -3,7 +3,7 @@
 // arguments after its name and returns the exit status; errors are thrown as Exception (exit status
 // 1) or ECommandError. The table of names, usages and summaries is the tool's main(), which checks
 // the arguments against the usage first and hands them on with the options first (--NAME VALUE).
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QStringList>
 

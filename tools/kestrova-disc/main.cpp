@@ -4,7 +4,7 @@
 #include "common/terminal.h"
 #include "kestrova-disc/command.h"
 #include "platform/controls/commandline.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QGuiApplication>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "mdbwriter/mdbwriter.h"
 #include "common/atomicwrite.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QSet>
 

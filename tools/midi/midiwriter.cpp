@@ -1,6 +1,6 @@
 #include "midi/midiwriter.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QFile>
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "midi/chime.h"
 #include "midi/musicscore.h"
 #include "midi/wavewriter.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "midi/musicscore.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QHash>
 #include <QRegularExpression>

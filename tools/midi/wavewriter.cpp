@@ -1,6 +1,6 @@
 #include "midi/wavewriter.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "pewriter/pewriter.h"
 #include "common/atomicwrite.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QFile>
 #include <QtEndian>

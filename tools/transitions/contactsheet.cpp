@@ -1,7 +1,7 @@
 #include "transitions/contactsheet.h"
 
 #include "kestrova-disc/command.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/picshow/transitions.h"
 
 #include <QFont>

@@ -105,7 +105,7 @@ private:
 };
 } // namespace
 
-void WarmUpGlyphs(const QList<QFont>& fonts, const QString& text) {
+void PrepareGlyphs(const QList<QFont>& fonts, const QString& text) {
     if (!QCoreApplication::instance()) return;
     // Each character once, whole (a character outside the basic plane is two code units).
     QStringList characters;

@@ -16,4 +16,4 @@ QFont FormFont(const QString& family, int pixelSize, bool bold = false);
 // Draws every character of `text` once in each of `fonts`, out of sight and a few at a time between
 // other events, so a widget that shows them later finds their faces chosen and their glyphs drawn
 // instead of waiting for both in its paint.
-void WarmUpGlyphs(const QList<QFont>& fonts, const QString& text);
+void PrepareGlyphs(const QList<QFont>& fonts, const QString& text);

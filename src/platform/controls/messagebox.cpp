@@ -12,9 +12,6 @@
 #include <QTimer>
 
 namespace {
-QString GTitle = QStringLiteral("Kestrova");
-TMessageBoxHandler GHandler;
-
 // A box has one size, its own. A window manager may still configure it smaller when it maps it:
 // weston's kiosk shell leaves a transient window's size to the client, which its X window manager
 // turns into 1 x 1. The box then asks once for its size again, centred on its parent; that window
@@ -74,7 +71,6 @@ void GiveFocusBack(const QPointer<QWidget>& focus) {
 }
 
 TMsgResult Show(const TMessageBoxCall& call) {
-    if (GHandler) return GHandler(call);
     // A dialog of its own, transient for the stage: the window system keeps it above the stage and
     // centred on it.
     QMessageBox box(Stage());
@@ -113,32 +109,6 @@ TMsgResult Show(const TMessageBoxCall& call) {
 }
 } // namespace
 
-QString ApplicationTitle() {
-    return GTitle;
-}
-
-void SetApplicationTitle(const QString& title) {
-    // Not the application's display name: the window system would append that to every caption
-    // ("联系方式 — Kestrova"). The stage's caption is the title, which the task bar lists.
-    GTitle = title;
-}
-
-void ShowMessage(const QString& text) {
-    Show({TMsgKind::Information, GTitle, text});
-}
-
-void ShowErrorBox(const QString& message) {
-    Show({TMsgKind::Error, GTitle, message});
-}
-
-void ShowErrorBox(const QString& caption, const QString& message) {
-    Show({TMsgKind::Error, caption, message});
-}
-
-TMsgResult ShowOkCancel(const QString& caption, const QString& text) {
-    return Show({TMsgKind::OkCancel, caption, text});
-}
-
-void SetMessageBoxHandler(TMessageBoxHandler handler) {
-    GHandler = std::move(handler);
+void InstallMessageBoxes() {
+    SetMessageBoxPresenter(Show);
 }

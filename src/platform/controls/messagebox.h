@@ -1,31 +1,9 @@
 #pragma once
-// Plain modal message boxes and the default error box. Every box of the program goes through
-// here, so tests can record them instead of waiting for a click.
-#include <QString>
-#include <functional>
+// The message boxes on the screen. Every box of the program is asked for through
+// platform/errors/boxes.h, so tests can record them instead of waiting for a click; a program that
+// links the controls shows them here: a dialog of its own, transient for the stage.
+#include "platform/errors/boxes.h"
 
-enum class TMsgKind { Information, Error, OkCancel };
-enum class TMsgResult { Ok, Cancel };
-
-struct TMessageBoxCall {
-    TMsgKind Kind;
-    QString Caption;
-    QString Text;
-};
-
-// The application title: caption of every box.
-QString ApplicationTitle();
-void SetApplicationTitle(const QString& title);
-
-// A plain box with one OK button and the application title as caption.
-void ShowMessage(const QString& text);
-// The window toolkit's default error box: error icon, the message, OK.
-void ShowErrorBox(const QString& message);
-// An error box of a platform service of its own, under its own caption.
-void ShowErrorBox(const QString& caption, const QString& message);
-// A box with OK and Cancel; returns the button pressed.
-TMsgResult ShowOkCancel(const QString& caption, const QString& text);
-
-// Tests install a handler that records the call (and answers it) instead of showing a box.
-using TMessageBoxHandler = std::function<TMsgResult(const TMessageBoxCall&)>;
-void SetMessageBoxHandler(TMessageBoxHandler handler);
+// Makes the boxes asked for from now on appear on the screen (unless a handler is installed). Every
+// program linking the controls does so as it starts (messageboxpresenter.cpp).
+void InstallMessageBoxes();

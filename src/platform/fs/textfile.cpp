@@ -1,6 +1,6 @@
 #include "platform/fs/textfile.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/fs/contentpath.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/graphics/jpegimage.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QtEndian>
 #include <climits>

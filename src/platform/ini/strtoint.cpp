@@ -1,6 +1,6 @@
 #include "platform/ini/strtoint.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 bool TryStrToInt(const QString& text, int& value) {
     qsizetype i = 0;

@@ -1,6 +1,6 @@
 #include "platform/jet/ado.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/jet/readerclient.h"
 #include "platform/jet/selectquery.h"
 

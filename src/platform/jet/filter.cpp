@@ -1,6 +1,6 @@
 #include "platform/jet/filter.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/jet/rowset.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "platform/jet/readerclient.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/fs/contentpath.h"
+#include "platform/fs/helperfile.h"
 #include "platform/jet/reader/protocol.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,6 @@
 
 namespace {
 int GBaseTimeLimitMs = 5000;
-
-QString Candidate(const QString& dir) {
-    if (dir.isEmpty()) return {};
-    const QString path = dir + u'/' + QLatin1String(jetreader::kProgram);
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable() ? path : QString();
-}
 
 [[noreturn]] void Unreadable(const QString& file, const QString& why) {
     throw Exception(QStringLiteral("The database '%1' cannot be read: %2.").arg(file, why));
@@ -170,19 +164,7 @@ void RequireFile(const QString& file) {
 } // namespace
 
 QString ReaderProgram() {
-    QStringList dirs;
-    dirs << qEnvironmentVariable("KESTROVA_LIBEXEC_DIR");
-    // Beside the program (the build tree), then where an install put it relative to the program, so
-    // an installed copy under any prefix uses its own helper.
-    if (QCoreApplication::instance())
-        dirs << QCoreApplication::applicationDirPath()
-             << QCoreApplication::applicationDirPath() + QStringLiteral("/../libexec/kestrova");
-    dirs << QStringLiteral(KESTROVA_LIBEXEC_INSTALL_DIR) << QStringLiteral(KESTROVA_BUILD_BIN_DIR);
-    for (const QString& d : dirs) {
-        const QString p = Candidate(d);
-        if (!p.isEmpty()) return p;
-    }
-    return {};
+    return FindHelperFile(QLatin1String(jetreader::kProgram), THelperKind::Program);
 }
 
 void SetReaderTimeLimit(int baseMilliseconds) {

@@ -1,6 +1,6 @@
 #include "platform/jet/rowset.h"
 
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "platform/mm/fluidfacility.h"
 
-#include "platform/controls/messagebox.h"
+#include "platform/errors/boxes.h"
 #include "platform/fs/contentpath.h"
 #include "platform/mm/midifile.h"
 #include "platform/mm/wavefile.h"

@@ -9,7 +9,7 @@
 namespace {
 QString GPageFolder;
 
-const char* ChromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
+const char* const KChromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
 // Put last, so that they win over the same switches given in the environment, before them or after.
 // No QUIC (nor WebTransport over it) at all.
 const char* const IsolationSwitches[] = {
@@ -56,8 +56,17 @@ bool IsPageResource(const QUrl& url) {
     return existing == folder || CanonicalInside(existing, folder);
 }
 
+void AddEngineSwitch(const QByteArray& name, const QByteArray& value) {
+    QByteArray flags = qgetenv(KChromiumFlags);
+    if (flags.contains(name)) return;
+    if (!flags.isEmpty()) flags += ' ';
+    flags += name;
+    if (!value.isEmpty()) flags += '=' + value;
+    qputenv(KChromiumFlags, flags);
+}
+
 void PreparePageIsolation() {
-    QByteArray flags = qgetenv(ChromiumFlags);
+    QByteArray flags = qgetenv(KChromiumFlags);
     // Ours taken out wherever they stand and put back at the end: a later copy of the same switch
     // with another value would otherwise be the one the engine takes.
     for (const char* s : IsolationSwitches) {
@@ -77,5 +86,5 @@ void PreparePageIsolation() {
         if (!flags.isEmpty()) flags += ' ';
         flags += s;
     }
-    qputenv(ChromiumFlags, flags);
+    qputenv(KChromiumFlags, flags);
 }

@@ -4,6 +4,7 @@
 // that bypass requests closed), and a page's scripts read nothing outside the folder. The rules on
 // the engine's side are in engine/profilepolicy.h; these are plain Qt, in the program and in the
 // engine's layer alike.
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -16,6 +17,10 @@ bool IsPageFile(const QUrl& url);
 // What a page may load: a page file, a file inside the folder that does not exist (the engine then
 // shows its error), or what the engine makes itself (data:, blob:, about:). Never a folder.
 bool IsPageResource(const QUrl& url);
+
+// Adds a switch to the engine's command line (QTWEBENGINE_CHROMIUM_FLAGS) unless it is there
+// already, in any form.
+void AddEngineSwitch(const QByteArray& name, const QByteArray& value = {});
 
 // Engine switches: no WebRTC over anything but a proxy, no host name or address resolves, which
 // closes WebRTC over TCP, WebTransport and prefetches, and no QUIC. Put at the end of the

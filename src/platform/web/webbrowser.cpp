@@ -1,7 +1,7 @@
 #include "platform/web/webbrowser.h"
 
-#include "platform/web/webengine.h"
 #include "platform/web/weblayer.h"
+#include "platform/web/webloader.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -36,10 +36,10 @@ TWebBrowser::~TWebBrowser() {
     delete FView;
 }
 
-void TWebBrowser::WarmUpAll() {
+void TWebBrowser::CreateAllViews() {
     for (TWebBrowser* b : Browsers()) {
         if (b->FView || !b->EnsureView()) continue;
-        b->FView->Load(QUrl(QStringLiteral("about:blank")), KWarmUpGeneration);
+        b->FView->Load(QUrl(QStringLiteral("about:blank")), KBlankPageGeneration);
     }
 }
 

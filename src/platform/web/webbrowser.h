@@ -1,6 +1,6 @@
 #pragma once
 // The embedded web browser the text pages are shown in. The engine behind it (weblayer.h) is heavy,
-// so it is opened and started in the background once the program is on screen (WarmUpWebEngine), or
+// so it is opened and started in the background once the program is on screen (StartWebEngine), or
 // at the first page when that has not happened; until then Busy is false, Stop does nothing and the
 // document is blank. Pages are read in an off-the-record profile: nothing reaches the disk.
 #include <QUrl>
@@ -43,7 +43,7 @@ public:
     void RunJavaScript(const QString& script, std::function<void(const QVariant&)> result);
 
     // Makes the view of every browser that exists, with a blank page that reports nothing.
-    static void WarmUpAll();
+    static void CreateAllViews();
 
     // When a navigation is complete. Three sources report on it, each tagged with the navigation
     // (a stopped or replaced one's reports are dropped first):

@@ -13,7 +13,7 @@ class QWidget;
 
 // The tag of the blank page a view is warmed with: no browser's navigation ever has it, and it
 // reports nothing.
-constexpr int KWarmUpGeneration = -1;
+constexpr int KBlankPageGeneration = -1;
 
 // What one view reports back to its browser.
 struct TWebViewEvents {
@@ -46,7 +46,7 @@ public:
     // With a `stage`, a view too small to see is shown in it, below everything on it, for a moment,
     // with `page` (or a blank page) in it: the engine's drawing, and what pages like it need, are made
     // ready as well, which a view that has never been shown has not.
-    virtual void WarmUp(QWidget* stage, const QUrl& page) = 0;
+    virtual void Start(QWidget* stage, const QUrl& page) = 0;
     // The folder the pages may come from (pagepolicy.h), as the program has it when it opens the layer.
     virtual void SetPageFolder(const QString& folder) = 0;
     // A view with its page, a child of `parent`.

@@ -1,7 +1,7 @@
 // The tree view's mouse events: moves without a button, releases after the click, and both over a
 // scroll bar that covers a narrow tree.
-#include "platform/controls/exception.h"
 #include "platform/controls/treeview.h"
+#include "platform/errors/exception.h"
 
 #include <QApplication>
 #include <QScrollBar>

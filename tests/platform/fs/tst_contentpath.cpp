@@ -1,6 +1,6 @@
 // What a disc may name: entries inside its folder, links followed, and nothing outside it. A file
 // whose links lead out reads as missing, and the file outside is never opened.
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/fs/contentpath.h"
 #include "platform/fs/textfile.h"
 

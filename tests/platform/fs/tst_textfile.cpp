@@ -1,7 +1,7 @@
 // The content's GBK text files: lines as the toolkit read them, and its error for a file that
 // cannot be opened.
 #include "../fiforescue.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/fs/textfile.h"
 
 #include <QDir>

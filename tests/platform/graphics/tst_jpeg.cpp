@@ -1,7 +1,7 @@
 // The JPEG graphic, the picture object and the image control: header-only loading, decoding on first
 // use in every colour space, damage, the pixel budget, progress stages, and how the control draws.
 #include "jpeg/jpegencoder.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/graphics/image.h"
 #include "platform/graphics/jpegimage.h"
 

@@ -1,7 +1,7 @@
 // INI integer rules, the integer conversion the routing rule shares, and content lookup by name
 // without regard to case.
 #include "../fiforescue.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/fs/contentpath.h"
 #include "platform/ini/inifile.h"
 #include "platform/ini/strtoint.h"

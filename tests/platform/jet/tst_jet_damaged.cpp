@@ -3,7 +3,7 @@
 // well-formed result, in good time; the program itself never crashes or hangs, whatever the reader
 // process does.
 #include "mdbwriter/mdbwriter.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/jet/ado.h"
 #include "platform/jet/readerclient.h"
 

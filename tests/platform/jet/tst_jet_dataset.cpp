@@ -1,6 +1,6 @@
 // The query data set over rows in memory: the cursor at the ends of the set, Locate, the filter
 // language and its application, and the errors of a closed query.
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/jet/ado.h"
 
 #include <QTest>

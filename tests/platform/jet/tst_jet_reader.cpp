@@ -3,8 +3,8 @@
 // the same files; and a reader process that crashes, hangs or talks nonsense.
 #include "data/datamod.h"
 #include "mdbwriter/mdbwriter.h"
-#include "platform/controls/exception.h"
-#include "platform/controls/messagebox.h"
+#include "platform/errors/boxes.h"
+#include "platform/errors/exception.h"
 #include "platform/jet/ado.h"
 #include "platform/jet/readerclient.h"
 

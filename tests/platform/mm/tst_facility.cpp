@@ -2,8 +2,8 @@
 // the position advancing only as audio is rendered, so the musical end and the replay are exact.
 #include "musicfixture.h"
 
-#include "media/mci.h"
-#include "platform/controls/messagebox.h"
+#include "music/mci.h"
+#include "platform/errors/boxes.h"
 #include "platform/mm/fluidfacility.h"
 #include "platform/mm/midifile.h"
 #include "platform/mm/recordingfacility.h"

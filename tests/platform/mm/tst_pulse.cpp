@@ -2,8 +2,8 @@
 // parec records, so the test hears the music and the chime as a listener would.
 #include "musicfixture.h"
 
-#include "media/mci.h"
-#include "platform/controls/messagebox.h"
+#include "music/mci.h"
+#include "platform/errors/boxes.h"
 #include "platform/mm/fluidfacility.h"
 
 #include <QDir>

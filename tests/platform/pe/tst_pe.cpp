@@ -1,7 +1,7 @@
 // Resource-only modules: our writer's output read by our reader, by wrestool and by windres; modules
 // built by the real Windows toolchain read by us; and damaged modules that must fail safely.
 #include "pewriter/pewriter.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/pe/resourcemodule.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The 122 transition styles: ends, monotonic reveal, determinism, frames drawn step by step equal to
 // frames drawn from scratch, and all styles distinct.
 #include "kestrova-disc/command.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/picshow/transitions.h"
 #include "transitions/contactsheet.h"
 

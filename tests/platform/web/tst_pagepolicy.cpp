@@ -2,7 +2,7 @@
 // they may move the browser, their dialogs, zoom and history, and a renderer that hangs or dies.
 #include "platform/web/pagepolicy.h"
 #include "platform/web/webbrowser.h"
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 
 #include <QApplication>
 #include <QDir>

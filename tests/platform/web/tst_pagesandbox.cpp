@@ -3,7 +3,7 @@
 // dialog or chooser, and a hidden page neither plays nor keeps its renderer's processors busy.
 #include "platform/web/pagepolicy.h"
 #include "platform/web/webbrowser.h"
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // put through the document, a stopped load, a missing file.
 #include "platform/web/pagepolicy.h"
 #include "platform/web/webbrowser.h"
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "common/atomicwrite.h"
 #include "mdbwriter/mdbwriter.h"
 #include "pewriter/pewriter.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QDir>
 #include <QFile>

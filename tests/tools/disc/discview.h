@@ -3,13 +3,14 @@
 // "Part2.DLL A0317T", "page of record 3", "first.mid") to the bytes or text read: two discs read
 // the same when their maps are equal.
 #include "art/scenes.h"
-#include "browser/textpages.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
+#include "data/textpages.h"
 #include "disc/build.h"
+#include "disc/check.h"
 #include "disc/gbk.h"
-#include "platform/controls/exception.h"
-#include "platform/controls/messagebox.h"
+#include "platform/errors/boxes.h"
+#include "platform/errors/exception.h"
 #include "platform/fs/contentpath.h"
 #include "platform/fs/textfile.h"
 #include "platform/jet/ado.h"
@@ -41,13 +42,7 @@ inline QByteArray PageText(const QString& path) {
 inline TView Read(const QString& dir, bool everyResource = true) {
     TView v;
     TDataMod dm;
-    dm.AppDir = AppDirFromCurrentPath(dir);
-    SetMessageBoxHandler([&v](const TMessageBoxCall& call) {
-        v.insert("message", call.Text.toUtf8());
-        return TMsgResult::Ok;
-    });
-    dm.ConnectCatalogue();
-    SetMessageBoxHandler({});
+    if (const QString box = ConnectDiscCatalogue(dm, dir); !box.isEmpty()) v.insert("message", box.toUtf8());
     QStringList wms, tms;
     if (dm.ADOConn->Connected()) {
         dm.qryYM->Open();

@@ -9,7 +9,7 @@
 #include "jpeg/jpegencoder.h"
 #include "mdbwriter/mdbwriter.h"
 #include "pewriter/pewriter.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

@@ -11,7 +11,7 @@
 #include "disc/proofsheet.h"
 #include "discfixture.h"
 #include "pewriter/pewriter.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/graphics/jpegimage.h"
 #include "platform/pe/resourcemodule.h"
 

@@ -7,7 +7,7 @@
 #include "disc/unihan.h"
 #include "discfixture.h"
 #include "jpeg/jpegencoder.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/graphics/jpegimage.h"
 
 #include <QStringDecoder>

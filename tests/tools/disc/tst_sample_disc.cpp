@@ -3,8 +3,8 @@
 // wrestool) read the same catalogue and pictures that the sources hold.
 #include "art/scenes.h"
 #include "art/specimen.h"
-#include "browser/textpages.h"
 #include "data/pictures.h"
+#include "data/textpages.h"
 #include "disc/build.h"
 #include "disc/cataloguecsv.h"
 #include "disc/check.h"

@@ -1,7 +1,7 @@
 // The Access database writer, checked against mdbtools: every file we write must read back exactly
 // through mdb-tables, mdb-schema, mdb-count and mdb-export, run as separate processes.
 #include "mdbwriter/mdbwriter.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 
 #include <QFile>
 #include <QProcess>

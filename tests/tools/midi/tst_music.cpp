@@ -2,7 +2,7 @@
 // pentatonic pieces of a minute or two that FluidSynth reads as we do, and a 16-bit chime.
 #include "kestrova-disc/command.h"
 #include "midi/musicscore.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "platform/mm/midifile.h"
 #include "platform/mm/wavefile.h"
 

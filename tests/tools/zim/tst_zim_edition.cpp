@@ -5,7 +5,7 @@
 #include "data/pictures.h"
 #include "disc/build.h"
 #include "discfixture.h"
-#include "platform/controls/exception.h"
+#include "platform/errors/exception.h"
 #include "zim/zimedition.h"
 
 #include <QProcess>

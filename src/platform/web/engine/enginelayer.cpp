@@ -165,8 +165,8 @@ public:
     QWidget* Widget() override { return FView; }
 
     void Load(const QUrl& url, int generation) override {
-        if (generation == KWarmUpGeneration) FWarming = true;
-        FUrl = generation == KWarmUpGeneration ? QUrl() : url;
+        if (generation == KBlankPageGeneration) FWarming = true;
+        FUrl = generation == KBlankPageGeneration ? QUrl() : url;
         FReloading = false;
         FBackground.clear();
         // The injected reporter reads the generation from the window; set it for each new document.
@@ -216,7 +216,7 @@ private:
 
 class TEngineLayer : public TWebLayer {
 public:
-    void WarmUp(QWidget* stage, const QUrl& page) override {
+    void Start(QWidget* stage, const QUrl& page) override {
         Profile();
         if (!stage) return;
         auto* view = new TEngineView(stage, {});
@@ -226,7 +226,7 @@ public:
         w->setGeometry(0, 0, 2, 2);
         w->lower();
         w->show();
-        view->Load(page.isEmpty() ? QUrl(QStringLiteral("about:blank")) : page, KWarmUpGeneration);
+        view->Load(page.isEmpty() ? QUrl(QStringLiteral("about:blank")) : page, KBlankPageGeneration);
         // Gone once its page has had time to be drawn.
         QTimer::singleShot(3000, w, [view] { delete view; });
     }

@@ -25,3 +25,6 @@ THtmlBgColor ReadHtmlBgColor(const QString& appDir);
 
 // R + G * 256 + B * 65536 from the low byte of each: red in the lowest byte.
 qint32 HtmlBgColorValue(qint32 r, qint32 g, qint32 b);
+inline qint32 HtmlBgColorValue(const THtmlBgColor& colour) {
+    return HtmlBgColorValue(colour.R, colour.G, colour.B);
+}

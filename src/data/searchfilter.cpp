@@ -1,4 +1,4 @@
-#include "browser/searchfilter.h"
+#include "data/searchfilter.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
 // The page-file rules and the colour setting, on files of a temporary disc.
-#include "browser/textpages.h"
+#include "data/textpages.h"
 
 #include <QDir>
 #include <QFile>

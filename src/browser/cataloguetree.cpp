@@ -1,4 +1,4 @@
-#include "browser/catalogue.h"
+#include "browser/cataloguetree.h"
 
 #include "browser/treeicons.h"
 

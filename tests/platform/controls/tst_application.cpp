@@ -1,6 +1,6 @@
 // The program takes no command line: neither the toolkit's own options (a mirrored layout, a style
 // sheet read from a file) nor the web engine's switches (a remote debugging port) reach anything.
-#include "app/application.h"
+#include "platform/controls/application.h"
 
 #include <QTest>
 

@@ -1,17 +1,16 @@
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 
+#include "platform/fs/helperfile.h"
 #include "platform/web/pagepolicy.h"
-#include "platform/web/webbrowser.h"
 #include "platform/web/weblayer.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <future>
 #include <unistd.h>
@@ -23,33 +22,7 @@ Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
 QT_END_NAMESPACE
 
 namespace {
-bool GWarm = false;
-
-// Adds a switch to the engine's command line unless it is there already (in any form).
-void AddEngineSwitch(const QByteArray& name, const QByteArray& value = {}) {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (flags.contains(name)) return;
-    if (!flags.isEmpty()) flags += ' ';
-    flags += name;
-    if (!value.isEmpty()) flags += '=' + value;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-}
-
-// Where the engine library is: $KESTROVA_LIBEXEC_DIR, beside the program (the build tree), where an
-// install put it relative to the program, the install directory.
-QString WebLayerPath() {
-    QStringList dirs{qEnvironmentVariable("KESTROVA_LIBEXEC_DIR")};
-    if (QCoreApplication::instance())
-        dirs << QCoreApplication::applicationDirPath()
-             << QCoreApplication::applicationDirPath() + QStringLiteral("/../libexec/kestrova");
-    dirs << QStringLiteral(KESTROVA_LIBEXEC_INSTALL_DIR) << QStringLiteral(KESTROVA_BUILD_BIN_DIR);
-    for (const QString& d : dirs) {
-        if (d.isEmpty()) continue;
-        const QFileInfo f(QDir(d).filePath(QStringLiteral("libkestrova_webengine.so")));
-        if (f.isFile()) return f.absoluteFilePath();
-    }
-    return {};
-}
+bool GStarted = false;
 
 // The engine draws through an OpenGL context shared with the program's windows. Linked into the
 // program, the engine would make it when the application object is built, on every start; opened
@@ -93,7 +66,7 @@ bool StartOpening() {
     // The two browsers show the same page: one page process holds both, not one each.
     AddEngineSwitch("--renderer-process-limit", "1");
     PreparePageIsolation();
-    const QString path = WebLayerPath();
+    const QString path = FindHelperFile(QStringLiteral("libkestrova_webengine.so"), THelperKind::Module);
     if (path.isEmpty()) return false;
     // On X, pages are drawn into images and painted like any widget: the window keeps its plain
     // raster path, so the first page neither remakes it nor composes every later frame through
@@ -119,6 +92,9 @@ void DisableWebEngineSandboxForRoot() {
 
 void PrepareWebEngine() {
     DisableWebEngineSandboxForRoot();
+    // The pages' content goes to assistive tools too (the engine reads this once, as it starts).
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     PreparePageIsolation();
     // No shader cache in the home folder: the program writes nothing.
     if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE")) qputenv("MESA_SHADER_CACHE_DISABLE", "true");
@@ -143,18 +119,18 @@ bool WebLayerLoaded() {
     return GLayer.Layer != nullptr;
 }
 
-void WarmUpWebEngine(QWidget* stage, const QString& page) {
-    if (GWarm) return;
-    GWarm = true;
+void StartWebEngine(QWidget* stage, const QString& page, std::function<void()> started) {
+    if (GStarted) return;
+    GStarted = true;
     if (!StartOpening()) return;
     // The engine itself starts on the main thread once the library is open, after whatever the
     // event loop has to do first (the intro's next frame).
     QPointer<QWidget> host(stage);
     const QUrl url = page.isEmpty() ? QUrl() : QUrl::fromLocalFile(page);
-    GLayer.Opened = [host, url] {
+    GLayer.Opened = [host, url, started = std::move(started)] {
         if (TWebLayer* layer = WebLayer()) {
-            layer->WarmUp(host, url);
-            TWebBrowser::WarmUpAll();
+            layer->Start(host, url);
+            if (started) started();
         }
     };
     // Taken already (a page asked for the engine first, and its opening may have said so before
@@ -164,6 +140,6 @@ void WarmUpWebEngine(QWidget* stage, const QString& page) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), LayerOpened, Qt::QueuedConnection);
 }
 
-bool WebEngineWarm() {
-    return GWarm;
+bool WebEngineStarted() {
+    return GStarted;
 }

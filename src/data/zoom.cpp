@@ -1,4 +1,4 @@
-#include "browser/zoom.h"
+#include "data/zoom.h"
 
 #include <cmath>
 

@@ -1,7 +1,6 @@
-#include "app/application.h"
+#include "platform/controls/application.h"
 
 #include "platform/controls/access.h"
-#include "platform/controls/exception.h"
 #include "platform/controls/fonts.h"
 #include "platform/controls/messagebox.h"
 
@@ -32,19 +31,5 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     } catch (...) {
         HandleException();
         return false;
-    }
-}
-
-void HandleException() {
-    try {
-        throw;
-    } catch (const Exception& e) {
-        ShowErrorBox(e.Message());
-    } catch (const std::bad_alloc&) {
-        ShowErrorBox(QStringLiteral("Out of memory"));
-    } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowErrorBox(QStringLiteral("Unknown error"));
     }
 }

@@ -1,4 +1,4 @@
-#include "browser/textpages.h"
+#include "data/textpages.h"
 
 #include "platform/fs/contentpath.h"
 #include "platform/ini/inifile.h"

@@ -1,6 +1,6 @@
 // The music player against a recording stand-in of the media facility: the commands it sends, the
 // fields it keeps and the boxes the facility shows, case by case.
-#include "media/mci.h"
+#include "music/mci.h"
 #include "platform/mm/recordingfacility.h"
 
 #include <QTest>

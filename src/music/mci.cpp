@@ -1,4 +1,4 @@
-#include "media/mci.h"
+#include "music/mci.h"
 
 #include "platform/ini/strtoint.h"
 #include "platform/mm/mmsystem.h"

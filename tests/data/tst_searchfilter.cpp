@@ -1,6 +1,6 @@
 // The search pane's filter expression: the exact text for each combination of boxes, and what that
 // text selects when the catalogue query evaluates it.
-#include "browser/searchfilter.h"
+#include "data/searchfilter.h"
 #include "platform/jet/ado.h"
 
 #include <QRandomGenerator>

@@ -1,11 +1,11 @@
 // The web engine starts in the background once the intro has put its first frame on the screen,
 // never before it, and warms every web browser without a page or a completion.
-#include "screendisc.h"
 #include "screens/frmfirst.h"
+#include "screens/screendisc.h"
 
 #include "app/warmup.h"
 #include "platform/web/webbrowser.h"
-#include "platform/web/webengine.h"
+#include "platform/web/webloader.h"
 
 #include <QEvent>
 #include <QSignalSpy>
@@ -24,7 +24,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint)
             if (const auto* p = qobject_cast<TPicShow*>(watched); p && p->Busy())
-                Paints.append({p->Progress(), WebEngineWarm()});
+                Paints.append({p->Progress(), WebEngineStarted()});
         return false;
     }
 };
@@ -41,15 +41,15 @@ private Q_SLOTS:
         TfrmFirst form;
         frmFirst = &form;
         form.FormCreate();
-        WarmUpAfterFirstFrame(&form);
+        WarmUpAfterFirstFrame(&form, {});
         TPaintLog log;
         // Installed last, so it sees each paint before the watch does.
         form.findChild<TPicShow*>(QStringLiteral("PicShow2"))->installEventFilter(&log);
-        QVERIFY(!WebEngineWarm());
+        QVERIFY(!WebEngineStarted());
 
         form.show();
-        QVERIFY(!WebEngineWarm());
-        QTRY_VERIFY_WITH_TIMEOUT(WebEngineWarm(), 20000);
+        QVERIFY(!WebEngineStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(WebEngineStarted(), 20000);
         // Every paint up to the first one that shows the picture came before the engine started.
         int first = -1;
         for (int i = 0; i < log.Paints.size() && first < 0; ++i)

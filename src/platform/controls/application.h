@@ -1,6 +1,8 @@
 #pragma once
 // The application object. It plays the toolkit's default error handler: an error that no handler
 // caught is shown in the error box, and the program carries on.
+#include "platform/errors/boxes.h"
+
 #include <QApplication>
 
 class TApplication : public QApplication {
@@ -18,6 +20,3 @@ public:
 private:
     static inline bool FTerminated = false;
 };
-
-// Shows the error box for the exception being handled. Call from inside a catch block.
-void HandleException();

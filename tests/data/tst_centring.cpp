@@ -1,4 +1,4 @@
-#include "app/centring.h"
+#include "data/centring.h"
 
 #include <QTest>
 #include <QWidget>
