@@ -1,5 +1,5 @@
 # The layers' rule, checked as the build is configured: the disc's data and rules and the music
-# player link no window toolkit, and the authoring kit no window. A link that breaks it stops the
+# player and the authoring kit link no window toolkit, and the kit no window. A link that breaks it stops the
 # configuration, naming the path that reaches the forbidden library.
 
 # The libraries `target` links, directly or through others, each with the chain that reaches it.
@@ -65,5 +65,5 @@ endfunction()
 
 kestrova_forbid_link(kestrova_data Qt6::Widgets kestrova_controls kestrova_windows kestrova_app)
 kestrova_forbid_link(kestrova_music Qt6::Widgets kestrova_controls kestrova_windows kestrova_app)
-kestrova_forbid_link(kestrova_kit kestrova_windows kestrova_app)
+kestrova_forbid_link(kestrova_kit Qt6::Widgets kestrova_controls kestrova_windows kestrova_app)
 kestrova_forbid_link(kestrova-disc kestrova_windows kestrova_app)

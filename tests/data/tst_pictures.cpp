@@ -10,9 +10,9 @@
 #include "platform/graphics/jpegimage.h"
 #include "platform/pe/resourcemodule.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -329,7 +329,7 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     TestPictures t;
     return QTest::qExec(&t, argc, argv);
 }
