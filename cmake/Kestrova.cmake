@@ -14,9 +14,9 @@ endif()
 
 set(KESTROVA_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
-# The platform layer (src/platform/) sits below the system (src/app, browser, data, media, screens,
-# viewer) and never reaches up. Its libraries see src/ only through a link that holds platform/ and
-# nothing else, so an #include of system code from a platform library does not compile.
+# The platform layer (src/platform/) sits below the program (src/data, music, browser, screens,
+# viewer, app) and never reaches up. Its libraries see src/ only through a link that holds platform/
+# and nothing else, so an #include of the program's code from a platform library does not compile.
 set(KESTROVA_PLATFORM_INCLUDE_DIR ${CMAKE_BINARY_DIR}/platform-include)
 file(MAKE_DIRECTORY ${KESTROVA_PLATFORM_INCLUDE_DIR})
 file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/platform ${KESTROVA_PLATFORM_INCLUDE_DIR}/platform SYMBOLIC)

@@ -72,7 +72,7 @@ void OpenAndRead(benchmark::State& state) {
         const auto t1 = Clock::now();
         TADOQuery q;
         q.SetConnection(&connection);
-        q.SetSQL(QString::fromUtf8(CatalogueQueryText));
+        q.SetSQL(QString::fromUtf8(KCatalogueQueryText));
         q.Open();
         qsizetype chars = 0;
         for (q.First(); !q.Eof(); q.Next())
@@ -98,7 +98,7 @@ void FilterRows(benchmark::State& state) {
     connection.Open();
     TADOQuery q;
     q.SetConnection(&connection);
-    q.SetSQL(QString::fromUtf8(CatalogueQueryText));
+    q.SetSQL(QString::fromUtf8(KCatalogueQueryText));
     q.Open();
     q.SetFiltered(true);
 

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
 
     for (const TSize& s : kSizes)
-        for (int style = 1; style <= picshow::MaxStyle; ++style)
+        for (int style = 1; style <= picshow::KMaxStyle; ++style)
             benchmark::RegisterBenchmark(Key(("style" + std::to_string(style)).c_str(), s).c_str(),
                                          StyleFrames, style, s)
                 ->MinTime(0.05);
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     for (const TSize& s : kSizes) {
         std::vector<std::pair<double, int>> ratios;
         double copySum = 0;
-        for (int style = 1; style <= picshow::MaxStyle; ++style) {
+        for (int style = 1; style <= picshow::KMaxStyle; ++style) {
             const auto it = recorder.Results.find(Key(("style" + std::to_string(style)).c_str(), s));
             if (it == recorder.Results.end()) continue; // filtered out
             const TResult& r = it->second;

@@ -11,12 +11,12 @@
 #include <QPointer>
 #include <QTimer>
 
-const QString IntroScreenName = QStringLiteral("片头");
-const QString PrefaceScreenName = QStringLiteral("序言");
-const QString BrowserScreenName = QStringLiteral("中药材图鉴");
-const QString ViewerScreenName = QStringLiteral("文档浏览");
-const QString CreditsScreenName = QStringLiteral("片尾：制作人员");
-const QString CatalogueTreeName = QStringLiteral("药材目录");
+const QString KIntroScreenName = QStringLiteral("片头");
+const QString KPrefaceScreenName = QStringLiteral("序言");
+const QString KBrowserScreenName = QStringLiteral("中药材图鉴");
+const QString KViewerScreenName = QStringLiteral("文档浏览");
+const QString KCreditsScreenName = QStringLiteral("片尾：制作人员");
+const QString KCatalogueTreeName = QStringLiteral("药材目录");
 
 namespace {
 void Describe(QWidget* w, const QString& name, const QString& text) {
@@ -66,8 +66,8 @@ void DescribePages(TWebBrowser* browser, QWidget* pane) {
 
 void TfrmMain::MakeAccessible() {
     assist::Install();
-    setAccessibleName(BrowserScreenName);
-    ui->TreeView1->setAccessibleName(CatalogueTreeName);
+    setAccessibleName(KBrowserScreenName);
+    ui->TreeView1->setAccessibleName(KCatalogueTreeName);
     assist::ClickOnKeys(ui->TreeView1, QColor(0x00, 0x3C, 0x74));
     ui->chkZoom->setAccessibleName(QStringLiteral("缩放"));
     ui->lblContext->setAccessibleName(QString());

@@ -7,13 +7,13 @@ class QWidget;
 class TWebBrowser;
 
 // The screens' names, after their purpose.
-extern const QString IntroScreenName;
-extern const QString PrefaceScreenName;
-extern const QString BrowserScreenName;
-extern const QString ViewerScreenName;
-extern const QString CreditsScreenName;
+extern const QString KIntroScreenName;
+extern const QString KPrefaceScreenName;
+extern const QString KBrowserScreenName;
+extern const QString KViewerScreenName;
+extern const QString KCreditsScreenName;
 // The catalogue trees' name, as the window's caption over the tree shows it.
-extern const QString CatalogueTreeName;
+extern const QString KCatalogueTreeName;
 
 // Each page `browser` completes names `pane` (and the page's view) after the page's title and gives
 // it the page's text as its description, so a screen reader reads the page when the pane takes the

@@ -29,7 +29,7 @@ class TScrollWhenShown : public QObject {
 public:
     static void Request(QTreeWidget* tree) {
         auto* pending = static_cast<TScrollWhenShown*>(
-            tree->findChild<QObject*>(QString::fromLatin1(Name), Qt::FindDirectChildrenOnly));
+            tree->findChild<QObject*>(QString::fromLatin1(KName), Qt::FindDirectChildrenOnly));
         if (!pending) pending = new TScrollWhenShown(tree);
         pending->FPending = true;
     }
@@ -45,9 +45,9 @@ protected:
     }
 
 private:
-    static constexpr const char* Name = "ScrollWhenShown";
+    static constexpr const char* KName = "ScrollWhenShown";
     explicit TScrollWhenShown(QTreeWidget* tree) : QObject(tree) {
-        setObjectName(QString::fromLatin1(Name));
+        setObjectName(QString::fromLatin1(KName));
         tree->installEventFilter(this);
     }
     bool FPending = false;

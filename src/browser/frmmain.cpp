@@ -12,7 +12,7 @@
 #include <iterator>
 
 TfrmMain* frmMain = nullptr;
-const char* const MainMusicAlias = "kestrovamain";
+const char* const KMainMusicAlias = "kestrovamain";
 
 TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
     ui->setupUi(this);
@@ -51,8 +51,8 @@ void TfrmMain::FormCreate() {
     GStyleCounter = 1;
     LoadResourcePicture(QStringLiteral("bgImage"), ui->bgImage->Picture());
     LoadResourcePicture(QStringLiteral("mainbg"), ui->PicShow->BgPicture());
-    SetModeMarker(ModePicture);
-    ShowModePane(ModePicture);
+    SetModeMarker(KModePicture);
+    ShowModePane(KModePicture);
     DataMod->qryYM->Open();
     // The tree draws its text in teal on whatever lies behind it.
     QPalette p = ui->TreeView1->palette();
@@ -65,9 +65,9 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::FormShow() {
     GMusic = new TMCI();
-    GMusic->PlayFile(QStringLiteral("main.mid"), QString::fromLatin1(MainMusicAlias));
+    GMusic->PlayFile(QStringLiteral("main.mid"), QString::fromLatin1(KMainMusicAlias));
     GMusic->SetLoop(true);
-    FMode = ModePicture;
+    FMode = KModePicture;
 }
 
 void TfrmMain::FormResize() {
@@ -77,7 +77,7 @@ void TfrmMain::FormResize() {
 void TfrmMain::FormClose(TCloseAction& action) {
     // Closed by other means than "退出": the music must not outlive the window.
     if (GMusic) {
-        GMusic->CloseAlias(QString::fromLatin1(MainMusicAlias));
+        GMusic->CloseAlias(QString::fromLatin1(KMainMusicAlias));
         delete GMusic;
         GMusic = nullptr;
     }
@@ -97,13 +97,13 @@ void TfrmMain::SetModeMarker(const QString& mode) {
     LoadResourcePicture(QStringLiteral("A2"), ui->xImage->Picture());
     LoadResourcePicture(QStringLiteral("A2"), ui->tImage->Picture());
     LoadResourcePicture(QStringLiteral("A2"), ui->cImage->Picture());
-    if (mode == ModeAnnotation)
+    if (mode == KModeAnnotation)
         LoadResourcePicture(QStringLiteral("A1"), ui->sImage->Picture());
-    else if (mode == ModeKeyPoints)
+    else if (mode == KModeKeyPoints)
         LoadResourcePicture(QStringLiteral("A3"), ui->xImage->Picture());
-    else if (mode == ModePicture)
+    else if (mode == KModePicture)
         LoadResourcePicture(QStringLiteral("A4"), ui->tImage->Picture());
-    else if (mode == ModeSearch)
+    else if (mode == KModeSearch)
         LoadResourcePicture(QStringLiteral("A5"), ui->cImage->Picture());
 }
 
@@ -114,11 +114,11 @@ void TfrmMain::ShowModePane(const QString& mode) {
         w->hide();
     if (ui->PicShow) ui->PicShow->hide();
     ui->panelweb->hide();
-    if (mode == ModeAnnotation || mode == ModeKeyPoints) {
+    if (mode == KModeAnnotation || mode == KModeKeyPoints) {
         ui->panelweb->show();
-    } else if (mode == ModePicture) {
+    } else if (mode == KModePicture) {
         if (ui->PicShow) ui->PicShow->show();
-    } else if (mode == ModeSearch) {
+    } else if (mode == KModeSearch) {
         for (QWidget* w : search)
             w->show();
     }
@@ -126,32 +126,32 @@ void TfrmMain::ShowModePane(const QString& mode) {
 
 void TfrmMain::lblPropertyClick() {
     ShowAnnotationPage();
-    SetModeMarker(ModeAnnotation);
-    ShowModePane(ModeAnnotation);
+    SetModeMarker(KModeAnnotation);
+    ShowModePane(KModeAnnotation);
 }
 
 void TfrmMain::lblxzClick() {
-    SetModeMarker(ModeKeyPoints);
-    ShowModePane(ModeKeyPoints);
+    SetModeMarker(KModeKeyPoints);
+    ShowModePane(KModeKeyPoints);
     ShowKeyPointsPage();
     OpenDocumentViewer();
     ui->btnNext->setFocus();
 }
 
 void TfrmMain::lblImageClick() {
-    SetModeMarker(ModePicture);
-    ShowModePane(ModePicture);
+    SetModeMarker(KModePicture);
+    ShowModePane(KModePicture);
     ui->btnNext->setFocus();
 }
 
 void TfrmMain::lblfindClick() {
-    SetModeMarker(ModeSearch);
-    ShowModePane(ModeSearch);
+    SetModeMarker(KModeSearch);
+    ShowModePane(KModeSearch);
 }
 
 void TfrmMain::lblexitClick() {
     if (GMusic) {
-        GMusic->CloseAlias(QString::fromLatin1(MainMusicAlias));
+        GMusic->CloseAlias(QString::fromLatin1(KMainMusicAlias));
         delete GMusic;
         GMusic = nullptr;
     }

@@ -44,10 +44,10 @@ public:
 
     // The view mode: one of the letters below.
     QString FMode;
-    static inline const QString ModeAnnotation = QStringLiteral("s"); // the text annotation page
-    static inline const QString ModeKeyPoints = QStringLiteral("x");  // the key points page
-    static inline const QString ModePicture = QStringLiteral("t");    // the photograph
-    static inline const QString ModeSearch = QStringLiteral("c");     // the search boxes
+    static inline const QString KModeAnnotation = QStringLiteral("s"); // the text annotation page
+    static inline const QString KModeKeyPoints = QStringLiteral("x");  // the key points page
+    static inline const QString KModePicture = QStringLiteral("t");    // the photograph
+    static inline const QString KModeSearch = QStringLiteral("c");     // the search boxes
 
     // Stores the letter in FMode and lights its marker bar; any other letter leaves all unlit.
     void SetModeMarker(const QString& mode);
@@ -158,4 +158,4 @@ extern qint32 GHtmlBgR, GHtmlBgG, GHtmlBgB;
 // The input-method menu of the drug-name box, built at creation.
 extern QMenu* GInputMethodMenu;
 // The browser window's media alias.
-extern const char* const MainMusicAlias;
+extern const char* const KMainMusicAlias;

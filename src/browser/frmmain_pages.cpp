@@ -35,8 +35,8 @@ void TfrmMain::ShowKeyPointsPage() {
 }
 
 QString TfrmMain::TextPagePath() const {
-    if (FMode == ModeAnnotation) return AnnotationPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm));
-    if (FMode == ModeKeyPoints) return KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm));
+    if (FMode == KModeAnnotation) return AnnotationPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm));
+    if (FMode == KModeKeyPoints) return KeyPointsPagePath(DataMod->AppDir, DataMod->qryYM->Fields(CatWm));
     return QString();
 }
 

@@ -16,11 +16,11 @@ QString GLastDrugName;
 
 namespace {
 // Played at every drug shown.
-const QString ChimeName = QStringLiteral("chimes.wav");
+const QString KChimeName = QStringLiteral("chimes.wav");
 } // namespace
 
 void TfrmMain::PrepareFirstDrug() {
-    PrepareSound(ChimeName);
+    PrepareSound(KChimeName);
     // The caption is made of the catalogue's names, all of which the tree holds. The tree draws its
     // own names as they come into view, long before they are clicked.
     QString names = QStringLiteral("-");
@@ -44,7 +44,7 @@ void TfrmMain::LocateSelectedDrug() {
     if (!node || node->childCount() > 0) return;
     // Not finding the name leaves the cursor where it was; the record there is shown as usual.
     TADOQuery* q = DataMod->qryYM;
-    q->Locate(node->text(0));
+    q->Locate(QLatin1String(KCatalogueKeyField), node->text(0));
     const bool shownLast = q->RecordCount() > 0 && q->Fields(CatYm) == GLastDrugName;
     ShowCurrentRecord();
     // The drug shown last keeps its photograph, but the buttons of a text view may have moved the page
@@ -56,9 +56,9 @@ void TfrmMain::LocateSelectedDrug() {
 }
 
 void TfrmMain::RefreshTextPage() {
-    if (FMode == ModeAnnotation)
+    if (FMode == KModeAnnotation)
         ShowAnnotationPage();
-    else if (FMode == ModeKeyPoints)
+    else if (FMode == KModeKeyPoints)
         ShowKeyPointsPage();
 }
 
@@ -85,7 +85,7 @@ void TfrmMain::btnNextClick() {
 // photograph, a text view its page.
 void TfrmMain::ShowSteppedRecord() {
     SelectCurrentDrugNode();
-    if (FMode == ModePicture)
+    if (FMode == KModePicture)
         ShowCurrentRecord();
     else
         RefreshTextPage();
@@ -104,7 +104,7 @@ void TfrmMain::ShowCurrentRecord() {
     const QString ym = q->Fields(CatYm);
     if (ym == GLastDrugName) return;
     // Without the no-default flag: a missing chime file gives the platform's default sound.
-    sndPlaySound(ChimeName, SND_ASYNC);
+    sndPlaySound(KChimeName, SND_ASYNC);
     if (pane->Busy()) pane->Stop();
     const QString name = QStringLiteral("A") + q->Fields(CatTm);
     pane->Clear();
@@ -115,7 +115,7 @@ void TfrmMain::ShowCurrentRecord() {
     // started runs in this style.
     pane->SetStyle(GStyleCounter);
     ++GStyleCounter;
-    if (GStyleCounter > TPicShow::MaxStyle) GStyleCounter = 1;
+    if (GStyleCounter > TPicShow::KMaxStyle) GStyleCounter = 1;
     GLastDrugName = ym;
     RefreshTextPage();
     ui->lblContext->setText(q->Fields(CatDl) + QStringLiteral("--") + q->Fields(CatXl) +

@@ -18,7 +18,7 @@
 QMenu* GInputMethodMenu = nullptr;
 
 namespace {
-const QString NothingFound = QStringLiteral("没能按您输入的条件检索到任何东西，请再次确认您的检索条件！");
+const QString KNothingFound = QStringLiteral("没能按您输入的条件检索到任何东西，请再次确认您的检索条件！");
 
 bool IsEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -29,7 +29,7 @@ void TfrmMain::RunSearch() {
     const std::optional<QString> expression =
         SearchFilterExpression(ui->txtld->text(), ui->txtbh->text(), ui->txtym->text());
     if (!expression) {
-        ShowMessage(NothingFound);
+        ShowMessage(KNothingFound);
         return;
     }
     TADOQuery* q = DataMod->qryYM;
@@ -44,11 +44,11 @@ void TfrmMain::RunSearch() {
             if (!q->Filtered()) q->SetFilter(previous);
         } catch (const std::exception&) {
         }
-        ShowMessage(NothingFound);
+        ShowMessage(KNothingFound);
         return;
     }
     if (q->RecordCount() == 0) {
-        ShowMessage(NothingFound);
+        ShowMessage(KNothingFound);
         return;
     }
     ui->TreeView1->clear();

@@ -32,12 +32,12 @@ QWidget* TfrmMain::Composition() const {
 
 void TfrmMain::ViewAnnotationPage() {
     ShowAnnotationPage();
-    FMode = ModeAnnotation;
+    FMode = KModeAnnotation;
 }
 
 void TfrmMain::ViewKeyPointsPage() {
     ShowKeyPointsPage();
-    FMode = ModeKeyPoints;
+    FMode = KModeKeyPoints;
 }
 
 void TfrmMain::StepFirst() {

@@ -5,7 +5,7 @@
 
 namespace {
 QPixmap Canvas() {
-    QPixmap p(TImageList::Size, TImageList::Size);
+    QPixmap p(TImageList::KSize, TImageList::KSize);
     p.fill(Qt::transparent);
     return p;
 }
@@ -154,14 +154,14 @@ TImageList::TImageList() {
     FPixmaps[0] = DrawGlobeIcon();
     FPixmaps[1] = DrawFlowerSprigIcon();
     FPixmaps[2] = DrawRoseIcon();
-    for (int i = 0; i < Count; ++i) {
+    for (int i = 0; i < KCount; ++i) {
         FIcons[i].addPixmap(FPixmaps[i], QIcon::Normal);
         FIcons[i].addPixmap(FPixmaps[0], QIcon::Selected);
     }
 }
 
 int TImageList::IndexOf(const QIcon& icon) const {
-    for (int i = 0; i < Count; ++i)
+    for (int i = 0; i < KCount; ++i)
         if (icon.cacheKey() == FIcons[i].cacheKey()) return i;
     return -1;
 }

@@ -7,8 +7,8 @@
 
 class TImageList {
 public:
-    static constexpr int Size = 16;
-    static constexpr int Count = 3;
+    static constexpr int KSize = 16;
+    static constexpr int KCount = 3;
 
     // The one list the trees share; built on first use (needs the application object).
     static const TImageList& Instance();
@@ -22,8 +22,8 @@ public:
 
 private:
     TImageList();
-    QPixmap FPixmaps[Count];
-    QIcon FIcons[Count];
+    QPixmap FPixmaps[KCount];
+    QIcon FIcons[KCount];
 };
 
 // The three pictures as drawn, for the image list and for anyone who wants to look at them.

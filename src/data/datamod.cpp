@@ -13,7 +13,7 @@ TDataMod::TDataMod(QObject* parent)
     ADOConn->SetLoginPrompt(false);
     qryYM->setObjectName(QStringLiteral("qryYM"));
     qryYM->SetConnection(ADOConn);
-    qryYM->SetSQL(QString::fromUtf8(CatalogueQueryText));
+    qryYM->SetSQL(QString::fromUtf8(KCatalogueQueryText));
 }
 
 TDataMod::~TDataMod() = default;

@@ -38,7 +38,9 @@ QString AppDirFromCurrentPath(const QString& currentPath);
 // The catalogue's connection string for a database file.
 QString CatalogueConnectionString(const QString& databaseFile);
 // The text of the catalogue query, and the position of each of its fields (Fields(CatYm)).
-inline constexpr char CatalogueQueryText[] = "select dl,xl,ym,bh,ld,wm,tm from 中药库 order by id";
+inline constexpr char KCatalogueQueryText[] = "select dl,xl,ym,bh,ld,wm,tm from 中药库 order by id";
+// The field a drug is found by: its name.
+inline constexpr char KCatalogueKeyField[] = "ym";
 enum TCatalogueField : int {
     CatDl = 0, // the category (the tree's first level)
     CatXl = 1, // the class (its second level)

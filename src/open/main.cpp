@@ -41,7 +41,7 @@ bool HoldsCatalogue(const QDir& dir) {
     return false;
 }
 
-const char kHelp[] =
+const char KKHelp[] =
     "Usage: kestrova-open FOLDER\n"
     "Opens a Kestrova disc folder (a mounted disc, or a folder a disc was copied to; a file:\n"
     "URL too) in the program. A folder without db.mdb is refused.\n"
@@ -62,7 +62,7 @@ QString ProgramBesideUs() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int status = commandline::AnswerHelpOrVersion(argc, argv, "kestrova-open", kHelp); status >= 0)
+    if (const int status = commandline::AnswerHelpOrVersion(argc, argv, "kestrova-open", KKHelp); status >= 0)
         return status;
     // FOLDER, or -- FOLDER for one whose name starts with a dash.
     const int at = argc > 1 && std::strcmp(argv[1], "--") == 0 ? 2 : 1;

@@ -16,16 +16,16 @@
 
 TfrmEnd* frmEnd = nullptr;
 int GScrollCount = 0;
-const QString EndAlias = QStringLiteral("kend");
-const QString ContactCaption = QStringLiteral("联系方式");
-const QString ContactText =
+const QString KEndAlias = QStringLiteral("kend");
+const QString KContactCaption = QStringLiteral("联系方式");
+const QString KContactText =
     QStringLiteral("Kestrova 团队\n电话：010-00000000\n电子邮件：team@kestrova.example");
 
 TfrmEnd::TfrmEnd(QWidget* parent)
     : TForm(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)), ui(new Ui::TfrmEnd) {
     ui->setupUi(this);
     SetAlignClient(true);
-    setAccessibleName(CreditsScreenName);
+    setAccessibleName(KCreditsScreenName);
     // Character heights in pixels, which a .ui file cannot hold: the role lines 21, the rest 24.
     const QList<TCreditLabel*> labels = CreditLabels();
     for (qsizetype i = 0; i < labels.size(); ++i) {
@@ -62,7 +62,7 @@ void TfrmEnd::FormCreate() {
     QStringList lines;
     for (TCreditLabel* label : CreditLabels())
         lines << label->text();
-    ui->PicShow1->setAccessibleName(CreditsScreenName);
+    ui->PicShow1->setAccessibleName(KCreditsScreenName);
     ui->PicShow1->setAccessibleDescription(lines.join(QLatin1Char('\n')));
 }
 
@@ -78,7 +78,7 @@ void TfrmEnd::FormShow() {
     ui->PicShow1->Execute();
     {
         TMCI music;
-        music.PlayFile(QStringLiteral("end.mid"), EndAlias);
+        music.PlayFile(QStringLiteral("end.mid"), KEndAlias);
     }
     GScrollCount = 600;
     Timer2->start();
@@ -143,11 +143,11 @@ void TfrmEnd::PicShow1Click() {
 void TfrmEnd::FormClose(TCloseAction& action) {
     {
         TMCI music;
-        music.CloseAlias(EndAlias);
+        music.CloseAlias(KEndAlias);
     }
     action = TCloseAction::caFree;
 }
 
 void TfrmEnd::Label6DblClick() {
-    ShowOkCancel(ContactCaption, ContactText);
+    ShowOkCancel(KContactCaption, KContactText);
 }

@@ -45,7 +45,7 @@ extern TfrmEnd* frmEnd;
 // The scroll budget: 600 when the screen is shown; the lines move while it is above 20.
 extern int GScrollCount;
 // The credits music's alias.
-extern const QString EndAlias;
+extern const QString KEndAlias;
 // The contact box of the programming credit.
-extern const QString ContactCaption;
-extern const QString ContactText;
+extern const QString KContactCaption;
+extern const QString KContactText;

@@ -11,12 +11,12 @@
 
 TfrmFirst* frmFirst = nullptr;
 int GIntroTicks = 0;
-const QString IntroAlias = QStringLiteral("kfirst");
+const QString KIntroAlias = QStringLiteral("kfirst");
 
 TfrmFirst::TfrmFirst(QWidget* parent) : TForm(parent), Timer1(new QTimer(this)), ui(new Ui::TfrmFirst) {
     ui->setupUi(this);
     SetAlignClient(true);
-    setAccessibleName(IntroScreenName);
+    setAccessibleName(KIntroScreenName);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmFirst::Timer1Timer);
@@ -49,7 +49,7 @@ void TfrmFirst::FormResize() {
 void TfrmFirst::FormShow() {
     {
         TMCI music;
-        music.PlayFile(QStringLiteral("first.mid"), IntroAlias);
+        music.PlayFile(QStringLiteral("first.mid"), KIntroAlias);
     }
     ui->PicShow2->Execute();
     // A missing picture runs no transition and would never complete; its stage passes at once.
@@ -95,7 +95,7 @@ void TfrmFirst::StopIntro() {
     Timer1->stop();
     {
         TMCI music;
-        music.CloseAlias(IntroAlias);
+        music.CloseAlias(KIntroAlias);
     }
     if (ui->PicShow1) {
         ui->PicShow1->Stop();

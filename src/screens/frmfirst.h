@@ -41,4 +41,4 @@ extern TfrmFirst* frmFirst;
 // Ticks of the countdown. Never reset: the intro is shown once per run.
 extern int GIntroTicks;
 // The intro music's alias.
-extern const QString IntroAlias;
+extern const QString KIntroAlias;

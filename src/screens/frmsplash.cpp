@@ -23,7 +23,7 @@ int GSplashPhase = 0;
 int GSplashTicks = 0;
 int GTextR = 240, GTextG = 35, GTextB = 122;
 bool GNextIsSplash1 = false;
-const QString SplashAlias = QStringLiteral("ksplash");
+const QString KSplashAlias = QStringLiteral("ksplash");
 
 namespace {
 // The preface's texts lie in the current directory, the disc.
@@ -42,9 +42,9 @@ TfrmSplash::TfrmSplash(QWidget* parent) : TForm(parent), Timer2(new QTimer(this)
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &TfrmSplash::Timer2Timer);
     // The text is what the focused picture column tells a screen reader, whichever text is up.
-    setAccessibleName(PrefaceScreenName);
-    ui->Memo1->setAccessibleName(PrefaceScreenName);
-    ui->PicShow1->setAccessibleName(PrefaceScreenName);
+    setAccessibleName(KPrefaceScreenName);
+    ui->Memo1->setAccessibleName(KPrefaceScreenName);
+    ui->PicShow1->setAccessibleName(KPrefaceScreenName);
     connect(ui->Memo1, &QPlainTextEdit::textChanged, this, [this] {
         if (ui->PicShow1) ui->PicShow1->setAccessibleDescription(ui->Memo1->toPlainText());
     });
@@ -74,7 +74,7 @@ void TfrmSplash::FormResize() {
 void TfrmSplash::FormShow() {
     {
         TMCI music;
-        music.PlayFile(QStringLiteral("Splash.mid"), SplashAlias);
+        music.PlayFile(QStringLiteral("Splash.mid"), KSplashAlias);
     }
     if (ui->PicShow1) ui->PicShow1->setFocus();
 }
@@ -220,7 +220,7 @@ void TfrmSplash::EndPreface() {
     FEnded = true;
     {
         TMCI music;
-        music.CloseAlias(SplashAlias);
+        music.CloseAlias(KSplashAlias);
     }
     Timer2->stop();
     ui->PicShow1->Stop();

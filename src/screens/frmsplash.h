@@ -65,4 +65,4 @@ extern int GTextR, GTextG, GTextB;
 // The next alternating picture is "Splash1" (else "Splash2").
 extern bool GNextIsSplash1;
 // The preface music's alias.
-extern const QString SplashAlias;
+extern const QString KSplashAlias;

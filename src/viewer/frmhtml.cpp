@@ -42,20 +42,20 @@ Tfrmhtml::Tfrmhtml(QWidget* parent) : TForm(parent), ui(new Ui::Tfrmhtml) {
 
 void Tfrmhtml::MakeAccessible() {
     assist::Install();
-    setAccessibleName(ViewerScreenName);
-    ui->TreeView1->setAccessibleName(CatalogueTreeName);
+    setAccessibleName(KViewerScreenName);
+    ui->TreeView1->setAccessibleName(KCatalogueTreeName);
     assist::ClickOnKeys(ui->TreeView1, QColor(0x00, 0x3C, 0x74));
     DescribePages(ui->WebBrowser1, ui->Panelweb);
     assist::MarkFocusWithin(ui->Panelweb, QColor(0x00, 0x3C, 0x74));
     // The strip of a tree widens when the keyboard brings the focus to it, as under the mouse, and
     // narrows again when the focus leaves it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now == ui->TreeView1 && assist::FocusVisible() && ui->Paneltvw->width() < ExpandedTreeWidth) {
+        if (now == ui->TreeView1 && assist::FocusVisible() && ui->Paneltvw->width() < KExpandedTreeWidth) {
             FKeyWidened = true;
-            SetTreeWidth(ExpandedTreeWidth);
+            SetTreeWidth(KExpandedTreeWidth);
         } else if (old == ui->TreeView1 && now != ui->TreeView1 && FKeyWidened) {
             FKeyWidened = false;
-            SetTreeWidth(CollapsedTreeWidth);
+            SetTreeWidth(KCollapsedTreeWidth);
         }
     });
 }
@@ -167,12 +167,12 @@ void Tfrmhtml::TreeView1Click() {
 }
 
 void Tfrmhtml::TreeView1MouseMove() {
-    if (ui->Paneltvw->width() < ExpandedTreeWidth) SetTreeWidth(ExpandedTreeWidth);
+    if (ui->Paneltvw->width() < KExpandedTreeWidth) SetTreeWidth(KExpandedTreeWidth);
 }
 
 void Tfrmhtml::TreeView1MouseUp() {
     QTreeWidgetItem* node = SelectedNode(ui->TreeView1);
-    if (node && node->childCount() == 0) SetTreeWidth(CollapsedTreeWidth);
+    if (node && node->childCount() == 0) SetTreeWidth(KCollapsedTreeWidth);
 }
 
 void Tfrmhtml::SetTreeWidth(int width) {

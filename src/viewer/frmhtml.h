@@ -36,8 +36,8 @@ public:
     void SelectViewerDrugNode();
 
     // The widths of the tree panel.
-    static constexpr int CollapsedTreeWidth = 4;
-    static constexpr int ExpandedTreeWidth = 257;
+    static constexpr int KCollapsedTreeWidth = 4;
+    static constexpr int KExpandedTreeWidth = 257;
 
 public Q_SLOTS:
     void btnsxClick();

@@ -136,7 +136,7 @@ private Q_SLOTS:
     void selectedNodesShowTheGlobe() {
         const TImageList& list = TImageList::Instance();
         const QImage globe = list.Pixmap(0).toImage();
-        for (int i = 0; i < TImageList::Count; ++i) {
+        for (int i = 0; i < TImageList::KCount; ++i) {
             QCOMPARE(list.Pixmap(i).size(), QSize(16, 16));
             QVERIFY(list.Pixmap(i).hasAlphaChannel());
             QCOMPARE(list.NodeIcon(i).pixmap(16, QIcon::Selected).toImage(), globe);

@@ -8,8 +8,8 @@
 
 namespace art {
 
-inline constexpr int kPhotoWidth = 304; // the picture pane's size, so the pane keeps its place
-inline constexpr int kPhotoHeight = 352;
+inline constexpr int KKPhotoWidth = 304; // the picture pane's size, so the pane keeps its place
+inline constexpr int KKPhotoHeight = 352;
 
 struct TSpecimen {
     QString Name;        // drug name, on the label

@@ -1,14 +1,14 @@
 #pragma once
 // Progress of a long kit command on standard error: a bar redrawn in place on a terminal, plain
 // lines (one for each tenth of a step, headed "kestrova-disc: ") when the output goes to a file or a pipe.
-// Shown only for catalogues of at least kProgressRecords records; smaller ones finish before a bar would
+// Shown only for catalogues of at least KProgressRecords records; smaller ones finish before a bar would
 // help.
 #include <QString>
 #include <cstdio>
 
 class TProgress {
 public:
-    static constexpr int kProgressRecords = 2000;
+    static constexpr int KKProgressRecords = 2000;
 
     // `command` heads every line ("build"); `total` is the catalogue's size. `terminal` says whether
     // the output is a terminal; by default whether standard error is one.

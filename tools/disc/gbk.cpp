@@ -97,7 +97,7 @@ const QRegularExpression& HttpEquivCharset() {
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
-const QString kDeclaration =
+const QString KKDeclaration =
     QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">");
 } // namespace
 
@@ -118,14 +118,14 @@ QByteArray GbkPage(const QByteArray& utf8Html, const QString& where) {
                                              QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = head.match(html);
         if (m.hasMatch())
-            html.insert(m.capturedEnd(), '\n' + kDeclaration);
+            html.insert(m.capturedEnd(), '\n' + KKDeclaration);
         else
-            html.prepend(kDeclaration + '\n');
+            html.prepend(KKDeclaration + '\n');
     } else {
         const qsizetype at = found.first().first;
         for (qsizetype i = found.size() - 1; i >= 0; --i)
             html.remove(found[i].first, found[i].second);
-        html.insert(at, kDeclaration);
+        html.insert(at, KKDeclaration);
     }
     return EncodeGbk(html, where);
 }

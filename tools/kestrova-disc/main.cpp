@@ -19,7 +19,7 @@ struct TDiscCommand {
     int (*Run)(const QStringList& args);
 };
 
-const TDiscCommand Commands[] = {
+const TDiscCommand KCommands[] = {
     {"build", "build SOURCE OUT", "build a disc folder from its sources", BuildCommand},
     {"check", "check [--report FILE] DIR",
      "report what on a disc the program would trip over; --report: a proof sheet to look at", CheckCommand},
@@ -69,7 +69,7 @@ void PrintOverview(std::FILE* out) {
         out, "Usage: kestrova-disc COMMAND [OPTION]... ARGUMENT...\n"
              "The Kestrova authoring kit: builds disc folders from their sources, checks and inspects them.\n"
              "\nCommands:\n");
-    for (const auto& c : Commands)
+    for (const auto& c : KCommands)
         std::fprintf(out, "  %-34s %s\n", c.Usage, c.Summary);
     std::fprintf(
         out,
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     if (!overview && argv[1][0] == '-')
         return commandline::WrongCall("kestrova-disc", "unknown option", argv[1]);
     const TDiscCommand* command = nullptr;
-    for (const auto& c : Commands)
+    for (const auto& c : KCommands)
         if (qstrcmp(argv[1], c.Name) == 0) command = &c;
     if (!overview && !command) return commandline::WrongCall("kestrova-disc", "unknown command", argv[1]);
 

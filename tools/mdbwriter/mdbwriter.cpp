@@ -13,25 +13,25 @@
 
 namespace {
 
-constexpr int PageSize = 4096;
-constexpr int DataHeader = 14;      // type, 1, free space, owner, write stamp, row count
-constexpr int MaxRowsPerPage = 255; // a row pointer's row number is one byte
-constexpr int MaxRowSize = PageSize - DataHeader - 2;
-constexpr int MapRowSize = 69; // type byte + start page + 64-byte bitmap, or type + 17 pointers
-constexpr int InlineMapPages = 64 * 8;
-constexpr int MapPageBits = (PageSize - 4) * 8; // pages covered by one usage-map page
-constexpr int MapPagePointers = (MapRowSize - 1) / 4;
-constexpr int LongValueChunk = 4072;      // data bytes of one record of a long-value chain
-constexpr int MaxInlineLongValue = 64;    // longer memos go to long-value pages
-constexpr int MaxCompressedMemo = 1024;   // characters; longer memos are never compressed
-constexpr qint64 MaxLongValue = 0xFFFFFF; // byte length the readers' chain walk accepts
-constexpr int MaxPages = 0x80000;         // 2 GB, the format's limit
-constexpr quint32 TableTag = 1625;        // structure tag Access puts in every table definition
-constexpr quint32 ContainerRoot = 0x0F000000;
-constexpr quint32 SystemFlag = 0x80000000;
-constexpr quint16 GeneralSortOrder = 0x0409;
-constexpr quint16 CodePageGbk = 936;
-constexpr double CreationDate = 36526.0; // 2000-01-01: fixed, so equal input gives an equal file
+constexpr int KPageSize = 4096;
+constexpr int KDataHeader = 14;      // type, 1, free space, owner, write stamp, row count
+constexpr int KMaxRowsPerPage = 255; // a row pointer's row number is one byte
+constexpr int KMaxRowSize = KPageSize - KDataHeader - 2;
+constexpr int KMapRowSize = 69; // type byte + start page + 64-byte bitmap, or type + 17 pointers
+constexpr int KInlineMapPages = 64 * 8;
+constexpr int KMapPageBits = (KPageSize - 4) * 8; // pages covered by one usage-map page
+constexpr int KMapPagePointers = (KMapRowSize - 1) / 4;
+constexpr int KLongValueChunk = 4072;      // data bytes of one record of a long-value chain
+constexpr int KMaxInlineLongValue = 64;    // longer memos go to long-value pages
+constexpr int KMaxCompressedMemo = 1024;   // characters; longer memos are never compressed
+constexpr qint64 KMaxLongValue = 0xFFFFFF; // byte length the readers' chain walk accepts
+constexpr int KMaxPages = 0x80000;         // 2 GB, the format's limit
+constexpr quint32 KTableTag = 1625;        // structure tag Access puts in every table definition
+constexpr quint32 KContainerRoot = 0x0F000000;
+constexpr quint32 KSystemFlag = 0x80000000;
+constexpr quint16 KGeneralSortOrder = 0x0409;
+constexpr quint16 KCodePageGbk = 936;
+constexpr double KCreationDate = 36526.0; // 2000-01-01: fixed, so equal input gives an equal file
 
 // Column type codes and flags of the table definition.
 enum : quint8 {
@@ -190,12 +190,12 @@ private:
 };
 
 int TWriter::NewPage(quint8 type, quint32 owner) {
-    if (int(Pages.size()) >= MaxPages) throw Exception(QStringLiteral("The database would exceed 2 GB"));
-    QByteArray page(PageSize, '\0');
+    if (int(Pages.size()) >= KMaxPages) throw Exception(QStringLiteral("The database would exceed 2 GB"));
+    QByteArray page(KPageSize, '\0');
     page[0] = char(type);
     page[1] = 0x01;
     if (type == 0x01) {
-        Put16(page, 2, PageSize - DataHeader);
+        Put16(page, 2, KPageSize - KDataHeader);
         Put32(page, 4, owner);
     }
     Pages.push_back(page);
@@ -205,17 +205,17 @@ int TWriter::NewPage(quint8 type, quint32 owner) {
 // Rows fill a page from its end downwards, each row running up to the start of the one before it.
 bool TWriter::RowFits(const QByteArray& page, int size) {
     const int rows = Get16(page, 12);
-    const int low = rows ? Get16(page, DataHeader + 2 * (rows - 1)) : PageSize;
-    return rows < MaxRowsPerPage && low - size >= DataHeader + 2 * (rows + 1);
+    const int low = rows ? Get16(page, KDataHeader + 2 * (rows - 1)) : KPageSize;
+    return rows < KMaxRowsPerPage && low - size >= KDataHeader + 2 * (rows + 1);
 }
 
 int TWriter::AddRow(QByteArray& page, const QByteArray& row) {
     const int rows = Get16(page, 12);
-    const int low = (rows ? Get16(page, DataHeader + 2 * (rows - 1)) : PageSize) - int(row.size());
+    const int low = (rows ? Get16(page, KDataHeader + 2 * (rows - 1)) : KPageSize) - int(row.size());
     std::memcpy(page.data() + low, row.constData(), size_t(row.size()));
-    Put16(page, DataHeader + 2 * rows, quint16(low));
+    Put16(page, KDataHeader + 2 * rows, quint16(low));
     Put16(page, 12, quint16(rows + 1));
-    Put16(page, 2, quint16(low - DataHeader - 2 * (rows + 1)));
+    Put16(page, 2, quint16(low - KDataHeader - 2 * (rows + 1)));
     return rows;
 }
 
@@ -234,24 +234,24 @@ quint32 TWriter::AddMapRow(const QByteArray& row) {
 QByteArray TWriter::LongValue(const QByteArray& data) {
     QByteArray head;
     const quint32 length = quint32(data.size());
-    if (data.size() <= MaxInlineLongValue) {
+    if (data.size() <= KMaxInlineLongValue) {
         Append32(head, length | 0x80000000u);
         Append32(head, 0);
         Append32(head, 0);
         return head + data;
     }
-    if (data.size() <= LongValueChunk) {
+    if (data.size() <= KLongValueChunk) {
         Append32(head, length | 0x40000000u);
         Append32(head, AddLongValue(data));
     } else {
         // A chain: each record holds the pointer to the next and a chunk. Writing the last chunk
         // first makes every next pointer known when its record is written.
         quint32 next = 0;
-        for (qsizetype at = (data.size() - 1) / LongValueChunk * LongValueChunk; at >= 0;
-             at -= LongValueChunk) {
+        for (qsizetype at = (data.size() - 1) / KLongValueChunk * KLongValueChunk; at >= 0;
+             at -= KLongValueChunk) {
             QByteArray record;
             Append32(record, next);
-            record += data.mid(at, LongValueChunk);
+            record += data.mid(at, KLongValueChunk);
             next = AddLongValue(record);
         }
         Append32(head, length);
@@ -333,9 +333,10 @@ QByteArray TWriter::EncodeRow(const TTableDef& t, const QList<QVariant>& values,
                                             .arg(c.Size / 2));
                     bytes = EncodeText(s, c.Compressed);
                 } else {
-                    const QByteArray data = EncodeText(s, c.Compressed && s.size() <= MaxCompressedMemo);
-                    if (data.size() > MaxLongValue)
-                        throw Exception(QStringLiteral("the memo is longer than %1 bytes").arg(MaxLongValue));
+                    const QByteArray data = EncodeText(s, c.Compressed && s.size() <= KMaxCompressedMemo);
+                    if (data.size() > KMaxLongValue)
+                        throw Exception(
+                            QStringLiteral("the memo is longer than %1 bytes").arg(KMaxLongValue));
                     bytes = LongValue(data);
                 }
             } catch (const Exception& e) {
@@ -364,7 +365,7 @@ QByteArray TWriter::EncodeRow(const TTableDef& t, const QList<QVariant>& values,
         for (int k = 0; k < t.VarCount; ++k) {
             varStart[size_t(k)] = quint16(row.size());
             row += varData[k];
-            if (row.size() > MaxRowSize) break; // reported below
+            if (row.size() > KMaxRowSize) break; // reported below
         }
         varStart[size_t(t.VarCount)] = quint16(row.size());
         for (int k = t.VarCount; k >= 0; --k)
@@ -372,7 +373,7 @@ QByteArray TWriter::EncodeRow(const TTableDef& t, const QList<QVariant>& values,
         Append16(row, quint16(t.VarCount));
     }
     row += mask;
-    if (row.size() > MaxRowSize)
+    if (row.size() > KMaxRowSize)
         throw Exception(QStringLiteral("Table %1, row %2: the row takes %3 bytes, more than a page holds")
                             .arg(t.Name)
                             .arg(rowIndex + 1)
@@ -383,20 +384,20 @@ QByteArray TWriter::EncodeRow(const TTableDef& t, const QList<QVariant>& values,
 // The map of the pages a table owns: inline (start page and a 512-page bitmap) when they lie close
 // together, otherwise pointers to usage-map pages that each cover a fixed stretch of the file.
 QByteArray TWriter::OwnedPagesMap(const std::vector<int>& pages) {
-    QByteArray map(MapRowSize, '\0');
-    if (pages.empty() || pages.back() - pages.front() < InlineMapPages) {
+    QByteArray map(KMapRowSize, '\0');
+    if (pages.empty() || pages.back() - pages.front() < KInlineMapPages) {
         // Access starts its inline maps at page 0; pages further on need a later start.
-        const int start = pages.empty() || pages.back() < InlineMapPages ? 0 : pages.front();
+        const int start = pages.empty() || pages.back() < KInlineMapPages ? 0 : pages.front();
         Put32(map, 1, quint32(start));
         for (int p : pages)
             map[5 + (p - start) / 8] = char(quint8(map[5 + (p - start) / 8]) | (1 << ((p - start) % 8)));
         return map;
     }
     map[0] = 0x01;
-    std::vector<int> mapPages(MapPagePointers, 0);
+    std::vector<int> mapPages(KMapPagePointers, 0);
     for (int p : pages) {
-        const int k = p / MapPageBits, bit = p % MapPageBits;
-        if (k >= MapPagePointers) throw Exception(QStringLiteral("The database would exceed 2 GB"));
+        const int k = p / KMapPageBits, bit = p % KMapPageBits;
+        if (k >= KMapPagePointers) throw Exception(QStringLiteral("The database would exceed 2 GB"));
         if (!mapPages[size_t(k)]) {
             mapPages[size_t(k)] = NewPage(0x05, 0);
             Put32(map, 1 + 4 * k, quint32(mapPages[size_t(k)]));
@@ -411,7 +412,7 @@ QByteArray TWriter::TableDefinition(const TTableDef& t, quint32 usedMap, quint32
     QByteArray d(63, '\0');
     d[0] = 0x02;
     d[1] = 0x01;
-    Put32(d, 12, TableTag);
+    Put32(d, 12, KTableTag);
     Put32(d, 16, quint32(t.Rows->size()));
     d[24] = 0x01; // autonumbering enabled, as Access sets it
     d[40] = t.System ? 0x53 : 0x4E;
@@ -424,11 +425,11 @@ QByteArray TWriter::TableDefinition(const TTableDef& t, quint32 usedMap, quint32
         const TColDef& c = t.Cols[i];
         QByteArray e(25, '\0');
         e[0] = char(c.Type);
-        Put32(e, 1, TableTag);
+        Put32(e, 1, KTableTag);
         Put16(e, 5, quint16(c.Num));
         Put16(e, 7, quint16(c.VarIndex));
         Put16(e, 9, quint16(t.System ? 0 : c.Num)); // the column's id; Access leaves it 0 in its own tables
-        Put16(e, 11, GeneralSortOrder);
+        Put16(e, 11, KGeneralSortOrder);
         e[15] = char(c.Flags | (c.Fixed ? FlagFixed : 0));
         e[16] = char(c.Compressed ? ExtCompressed : 0);
         Put16(e, 21, quint16(c.Fixed ? c.FixedOffset : 0));
@@ -441,28 +442,28 @@ QByteArray TWriter::TableDefinition(const TTableDef& t, quint32 usedMap, quint32
         d += name;
     }
     Append16(d, 0xFFFF); // end of the (empty) list of per-column usage maps
-    if (d.size() > PageSize)
+    if (d.size() > KPageSize)
         throw Exception(QStringLiteral("Table %1: the column definitions do not fit one page").arg(t.Name));
-    Put16(d, 2, quint16(PageSize - d.size() - 8));
+    Put16(d, 2, quint16(KPageSize - d.size() - 8));
     Put32(d, 8, quint32(d.size()));
-    d.resize(PageSize, '\0');
+    d.resize(KPageSize, '\0');
     return d;
 }
 
 QByteArray TWriter::HeaderPage() {
-    QByteArray p(PageSize, '\0');
+    QByteArray p(KPageSize, '\0');
     p[1] = 0x01;
     std::memcpy(p.data() + 4, "Standard Jet DB", 15);
     p[0x14] = 0x01; // Jet 4
-    Put16(p, 0x3C, CodePageGbk);
+    Put16(p, 0x3C, KCodePageGbk);
     // 0x3E, the database key, stays 0: not encrypted.
     quint64 dateBits;
-    std::memcpy(&dateBits, &CreationDate, sizeof dateBits);
+    std::memcpy(&dateBits, &KCreationDate, sizeof dateBits);
     Put64(p, 0x72, dateBits);
     // An empty password is stored as the creation date's integer part, repeated.
     for (int at = 0x42; at < 0x42 + 40; at += 4)
-        Put32(p, at, quint32(qint32(CreationDate)));
-    Put16(p, 0x6E, GeneralSortOrder);
+        Put32(p, at, quint32(qint32(KCreationDate)));
+    Put16(p, 0x6E, KGeneralSortOrder);
     Rc4Mask(p.data() + 0x18, 128);
     return p;
 }
@@ -471,7 +472,7 @@ QByteArray TWriter::Build(QList<TTableDef>& tables) {
     Pages.push_back(HeaderPage());
     NewPage(0x01, 0);
     // The global map, as Access writes it: every page but the first three marked.
-    QByteArray global(MapRowSize, '\xFF');
+    QByteArray global(KMapRowSize, '\xFF');
     global[0] = 0x00;
     Put32(global, 1, 0);
     global[5] = char(0xF8);
@@ -500,7 +501,7 @@ QByteArray TWriter::Build(QList<TTableDef>& tables) {
     }
 
     QByteArray file;
-    file.reserve(qsizetype(Pages.size()) * PageSize);
+    file.reserve(qsizetype(Pages.size()) * KPageSize);
     for (const QByteArray& p : Pages)
         file += p;
     return file;
@@ -674,17 +675,17 @@ void WriteMdb(const QString& path, const QList<TMdbTable>& tables) {
         row[1] = qint32(parent);
         row[2] = name;
         row[3] = type;
-        row[4] = row[5] = CreationDate;
+        row[4] = row[5] = KCreationDate;
         row[7] = qint32(flags);
         row[14] = props;
         objects << row;
     };
-    const quint32 tablesId = ContainerRoot + 1, databasesId = ContainerRoot + 2;
-    object(tablesId, ContainerRoot, QStringLiteral("Tables"), 3, SystemFlag);
-    object(databasesId, ContainerRoot, QStringLiteral("Databases"), 3, SystemFlag);
-    object(ContainerRoot + 3, ContainerRoot, QStringLiteral("Relationships"), 3, SystemFlag);
-    object(0x10000000, databasesId, QStringLiteral("MSysDb"), 2, SystemFlag, DatabaseProperties());
-    object(2, tablesId, QStringLiteral("MSysObjects"), 1, SystemFlag);
+    const quint32 tablesId = KContainerRoot + 1, databasesId = KContainerRoot + 2;
+    object(tablesId, KContainerRoot, QStringLiteral("Tables"), 3, KSystemFlag);
+    object(databasesId, KContainerRoot, QStringLiteral("Databases"), 3, KSystemFlag);
+    object(KContainerRoot + 3, KContainerRoot, QStringLiteral("Relationships"), 3, KSystemFlag);
+    object(0x10000000, databasesId, QStringLiteral("MSysDb"), 2, KSystemFlag, DatabaseProperties());
+    object(2, tablesId, QStringLiteral("MSysObjects"), 1, KSystemFlag);
     for (int i = 1; i < defs.size(); ++i)
         object(quint32(2 + i), tablesId, defs[i].Name, 1, 0);
     defs[0].Rows = &objects;

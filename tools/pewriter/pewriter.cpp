@@ -8,9 +8,9 @@
 #include <algorithm>
 
 namespace {
-constexpr quint32 FileAlignment = 0x200;
-constexpr quint32 SectionAlignment = 0x1000;
-constexpr quint32 PeOffset = 0x80;
+constexpr quint32 KFileAlignment = 0x200;
+constexpr quint32 KSectionAlignment = 0x1000;
+constexpr quint32 KPeOffset = 0x80;
 
 quint32 AlignUp(quint32 v, quint32 a) {
     return (v + a - 1) / a * a;
@@ -27,8 +27,8 @@ public:
 };
 
 // The classic DOS stub: prints that the program needs Windows, then exits.
-const unsigned char DosStub[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09,
-                                 0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
+const unsigned char KDosStub[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09,
+                                  0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
 
 // The resource section: root (one type) -> names -> one language each, then the name strings, the
 // data entries and the data, as a linker lays it out. Offsets inside are relative to the section,
@@ -118,11 +118,11 @@ QByteArray BuildResourceModule(const QList<QPair<QString, QByteArray>>& resource
 
     const bool plus = options.Pe32Plus;
     const quint32 optSize = plus ? 240 : 224;
-    const quint32 headersSize = AlignUp(PeOffset + 24 + optSize + 40, FileAlignment);
-    const quint32 rsrcRva = SectionAlignment;
+    const quint32 headersSize = AlignUp(KPeOffset + 24 + optSize + 40, KFileAlignment);
+    const quint32 rsrcRva = KSectionAlignment;
     const QByteArray rsrc = BuildResourceSection(type, items, options.Language, rsrcRva);
-    const quint32 rawSize = AlignUp(quint32(rsrc.size()), FileAlignment);
-    const quint32 imageSize = rsrcRva + AlignUp(quint32(rsrc.size()), SectionAlignment);
+    const quint32 rawSize = AlignUp(quint32(rsrc.size()), KFileAlignment);
+    const quint32 imageSize = rsrcRva + AlignUp(quint32(rsrc.size()), KSectionAlignment);
 
     TWriter w;
     w.Bytes = QByteArray(qsizetype(headersSize + rawSize), '\0');
@@ -134,11 +134,11 @@ QByteArray BuildResourceModule(const QList<QPair<QString, QByteArray>>& resource
     w.U16(0x0C, 0xFFFF);
     w.U16(0x10, 0xB8);
     w.U16(0x18, 0x40);
-    w.U32(0x3C, PeOffset);
-    w.Put(0x40, QByteArray(reinterpret_cast<const char*>(DosStub), sizeof DosStub));
-    w.Put(0x40 + sizeof DosStub, "This program cannot be run in DOS mode.\r\r\n$");
+    w.U32(0x3C, KPeOffset);
+    w.Put(0x40, QByteArray(reinterpret_cast<const char*>(KDosStub), sizeof KDosStub));
+    w.Put(0x40 + sizeof KDosStub, "This program cannot be run in DOS mode.\r\r\n$");
 
-    const quint32 pe = PeOffset, opt = pe + 24;
+    const quint32 pe = KPeOffset, opt = pe + 24;
     w.Put(pe, QByteArray("PE\0\0", 4));
     w.U16(pe + 4, plus ? 0x8664 : 0x014C); // x86-64 or i386
     w.U16(pe + 6, 1);                      // one section
@@ -156,8 +156,8 @@ QByteArray BuildResourceModule(const QList<QPair<QString, QByteArray>>& resource
     } else {
         w.U32(opt + 28, 0x10000000u);
     }
-    w.U32(opt + 32, SectionAlignment);
-    w.U32(opt + 36, FileAlignment);
+    w.U32(opt + 32, KSectionAlignment);
+    w.U32(opt + 36, KFileAlignment);
     w.U16(opt + 40, 4); // operating system 4.0
     w.U16(opt + 48, 4); // subsystem 4.0
     w.U32(opt + 56, imageSize);

@@ -12,10 +12,10 @@
 namespace {
 
 // Frames are drawn at a useful size and shown smaller, so fine patterns read as they would.
-constexpr int LandW = 400, LandH = 300, PortW = 152, PortH = 176;
-constexpr int CellLandW = 160, CellLandH = 120, CellPortW = 104, CellPortH = 120;
-constexpr int Gap = 4, LabelH = 18, BlockGap = 24, Columns = 2, Margin = 12;
-constexpr int Progresses[] = {25, 50, 75};
+constexpr int KLandW = 400, KLandH = 300, KPortW = 152, KPortH = 176;
+constexpr int KCellLandW = 160, KCellLandH = 120, KCellPortW = 104, KCellPortH = 120;
+constexpr int KGap = 4, KLabelH = 18, KBlockGap = 24, KColumns = 2, KMargin = 12;
+constexpr int KProgresses[] = {25, 50, 75};
 
 QImage Argb(QSize size) {
     return QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -82,52 +82,52 @@ QImage SamplePortrait(int width, int height) {
 
 QImage TransitionContactSheet() {
     // Landscape: the portrait picture's colours make way for the landscape; portrait the reverse.
-    const QImage landFrom = SamplePortrait(LandW, LandH), landTo = SampleLandscape(LandW, LandH);
-    const QImage portFrom = SampleLandscape(PortW, PortH), portTo = SamplePortrait(PortW, PortH);
+    const QImage landFrom = SamplePortrait(KLandW, KLandH), landTo = SampleLandscape(KLandW, KLandH);
+    const QImage portFrom = SampleLandscape(KPortW, KPortH), portTo = SamplePortrait(KPortW, KPortH);
 
-    const int blockW = 3 * (CellLandW + Gap) + Gap * 2 + 3 * (CellPortW + Gap);
-    const int blockH = LabelH + CellLandH + Gap;
-    const int styles = picshow::MaxStyle;
-    const int rows = (styles + Columns - 1) / Columns;
+    const int blockW = 3 * (KCellLandW + KGap) + KGap * 2 + 3 * (KCellPortW + KGap);
+    const int blockH = KLabelH + KCellLandH + KGap;
+    const int styles = picshow::KMaxStyle;
+    const int rows = (styles + KColumns - 1) / KColumns;
     const int headerH = 40;
-    QImage sheet = Argb({Margin * 2 + Columns * blockW + (Columns - 1) * BlockGap,
-                         Margin * 2 + headerH + rows * (blockH + BlockGap / 2)});
+    QImage sheet = Argb({KMargin * 2 + KColumns * blockW + (KColumns - 1) * KBlockGap,
+                         KMargin * 2 + headerH + rows * (blockH + KBlockGap / 2)});
     sheet.fill(QColor(48, 48, 52));
     QPainter p(&sheet);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setPen(QColor(235, 235, 235));
     p.setFont(LabelFont(16, true));
     p.drawText(
-        QRect(Margin, Margin, sheet.width() - 2 * Margin, headerH - 8), Qt::AlignLeft | Qt::AlignVCenter,
+        QRect(KMargin, KMargin, sheet.width() - 2 * KMargin, headerH - 8), Qt::AlignLeft | Qt::AlignVCenter,
         QStringLiteral("Transition styles 1-122 at 25%, 50% and 75%: landscape %1x%2 and portrait %3x%4")
-            .arg(LandW)
-            .arg(LandH)
-            .arg(PortW)
-            .arg(PortH));
+            .arg(KLandW)
+            .arg(KLandH)
+            .arg(KPortW)
+            .arg(KPortH));
 
     for (int s = 1; s <= styles; ++s) {
         const int i = s - 1;
-        const int bx = Margin + (i % Columns) * (blockW + BlockGap);
-        const int by = Margin + headerH + (i / Columns) * (blockH + BlockGap / 2);
+        const int bx = KMargin + (i % KColumns) * (blockW + KBlockGap);
+        const int by = KMargin + headerH + (i / KColumns) * (blockH + KBlockGap / 2);
         p.setPen(QColor(255, 220, 120));
         p.setFont(LabelFont(13, true));
-        p.drawText(QRect(bx, by, 40, LabelH), Qt::AlignLeft | Qt::AlignVCenter, QString::number(s));
+        p.drawText(QRect(bx, by, 40, KLabelH), Qt::AlignLeft | Qt::AlignVCenter, QString::number(s));
         p.setPen(QColor(220, 220, 220));
         p.setFont(LabelFont(12));
-        p.drawText(QRect(bx + 36, by, blockW - 36, LabelH), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(bx + 36, by, blockW - 36, KLabelH), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromLatin1(picshow::StyleDef(s).Name));
         int x = bx;
-        const int y = by + LabelH;
-        for (int prog : Progresses) {
-            p.drawImage(QRect(x, y, CellLandW, CellLandH),
+        const int y = by + KLabelH;
+        for (int prog : KProgresses) {
+            p.drawImage(QRect(x, y, KCellLandW, KCellLandH),
                         picshow::RenderTransition(s, prog, landFrom, landTo));
-            x += CellLandW + Gap;
+            x += KCellLandW + KGap;
         }
-        x += Gap * 2;
-        for (int prog : Progresses) {
-            p.drawImage(QRect(x, y, CellPortW, CellPortH),
+        x += KGap * 2;
+        for (int prog : KProgresses) {
+            p.drawImage(QRect(x, y, KCellPortW, KCellPortH),
                         picshow::RenderTransition(s, prog, portFrom, portTo));
-            x += CellPortW + Gap;
+            x += KCellPortW + KGap;
         }
     }
     return sheet;

@@ -162,7 +162,7 @@ private:
     bool FFront;
 };
 
-const char* const Css =
+const char* const KCss =
     R"(body{margin:0;font-family:"Noto Sans CJK SC","WenQuanYi Zen Hei","AR PL UMing CN",sans-serif;line-height:1.6;background:#fff;color:#222}
 main{max-width:52em;margin:0 auto;padding:0 1em 2em}
 .banner{position:relative;max-width:800px;margin:0 auto;aspect-ratio:800/160;background-size:cover;background-position:center;background-color:#000}
@@ -209,7 +209,7 @@ public:
         creator.configIndexing(true, "zho").configClusterSize(2 * 1024 * 1024);
         creator.startZimCreation(Std(file));
         FCreator = &creator;
-        Add("kestrova.css", "text/css", "", Css);
+        Add("kestrova.css", "text/css", "", KCss);
         WriteBanner();
         Step(QStringLiteral("writing the articles"));
         for (int i = 0; i < FRecords.size(); ++i) {

@@ -62,11 +62,11 @@ public:
 };
 
 // A form: while another lies over it, not showing, and without children to assistive tools.
-const char* const CoveredProperty = "kestrovaCovered";
+const char* const KCoveredProperty = "kestrovaCovered";
 class TFormAccessible : public QAccessibleWidget {
 public:
     explicit TFormAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Dialog) {}
-    bool Covered() const { return widget()->property(CoveredProperty).toBool(); }
+    bool Covered() const { return widget()->property(KCoveredProperty).toBool(); }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         if (Covered()) s.invisible = true;
@@ -257,8 +257,8 @@ void Announce(QWidget* source, const QString& text) {
 }
 
 void SetCovered(QWidget* form, bool covered) {
-    if (form->property(CoveredProperty).toBool() == covered) return;
-    form->setProperty(CoveredProperty, covered);
+    if (form->property(KCoveredProperty).toBool() == covered) return;
+    form->setProperty(KCoveredProperty, covered);
     QAccessible::State changed;
     changed.invisible = true;
     QAccessibleStateChangeEvent state(form, changed);

@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 namespace {
-const QString Kai = QStringLiteral("AR PL UKai CN");
-const QString Ming = QStringLiteral("AR PL UMing CN");
-const QString Sans = QStringLiteral("WenQuanYi Zen Hei");
+const QString KKai = QStringLiteral("AR PL UKai CN");
+const QString KMing = QStringLiteral("AR PL UMing CN");
+const QString KSans = QStringLiteral("WenQuanYi Zen Hei");
 
 struct Substitution {
     const char* Family;
@@ -41,17 +41,17 @@ void PrepareFontConfiguration() {
 
 void InstallFontSubstitutions() {
     const Substitution table[] = {
-        {"楷体_GB2312", {Kai, Sans}},
-        {"楷体", {Kai, Sans}},
-        {"华文行楷", {Kai, Sans}},
-        {"华文新魏", {Kai, Sans}},
-        {"宋体", {Ming, Sans}},
-        {"新宋体", {Ming, Sans}},
-        {"黑体", {Sans}},
-        {"MS Sans Serif", {QStringLiteral("DejaVu Sans"), Sans}},
-        {"System", {QStringLiteral("DejaVu Sans"), Sans}},
-        {"Tahoma", {QStringLiteral("DejaVu Sans"), Sans}},
-        {"Arial", {QStringLiteral("DejaVu Sans"), Sans}},
+        {"楷体_GB2312", {KKai, KSans}},
+        {"楷体", {KKai, KSans}},
+        {"华文行楷", {KKai, KSans}},
+        {"华文新魏", {KKai, KSans}},
+        {"宋体", {KMing, KSans}},
+        {"新宋体", {KMing, KSans}},
+        {"黑体", {KSans}},
+        {"MS Sans Serif", {QStringLiteral("DejaVu Sans"), KSans}},
+        {"System", {QStringLiteral("DejaVu Sans"), KSans}},
+        {"Tahoma", {QStringLiteral("DejaVu Sans"), KSans}},
+        {"Arial", {QStringLiteral("DejaVu Sans"), KSans}},
     };
     for (const auto& s : table)
         QFont::insertSubstitutions(QString::fromUtf8(s.Family), s.Faces);
@@ -66,7 +66,7 @@ QFont FormFont(const QString& family, int pixelSize, bool bold) {
 
 namespace {
 // A few characters per turn of the event loop: a transition on the screen meanwhile keeps its pace.
-constexpr int GlyphsPerTurn = 16;
+constexpr int KGlyphsPerTurn = 16;
 
 class TGlyphWarmer : public QObject {
 public:
@@ -85,12 +85,12 @@ private:
             return;
         }
         // The format the window's backing store draws in, so the glyphs land in the cache it uses.
-        QImage image(GlyphsPerTurn * 64, 64, QImage::Format_RGB32);
+        QImage image(KGlyphsPerTurn * 64, 64, QImage::Format_RGB32);
         QPainter painter(&image);
         painter.setFont(FFonts[FFont]);
-        painter.drawText(QPointF(0, 48), FCharacters.mid(FAt, GlyphsPerTurn).join(QString()));
+        painter.drawText(QPointF(0, 48), FCharacters.mid(FAt, KGlyphsPerTurn).join(QString()));
         painter.end();
-        FAt += GlyphsPerTurn;
+        FAt += KGlyphsPerTurn;
         if (FAt >= FCharacters.size()) {
             FAt = 0;
             ++FFont;

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int BoxSize = 13;
+constexpr int KBoxSize = 13;
 }
 
 TXP_CheckBox::TXP_CheckBox(QWidget* parent) : QWidget(parent) {
@@ -38,9 +38,9 @@ void TXP_CheckBox::SetColor(const QColor& color) {
 }
 
 QSize TXP_CheckBox::sizeHint() const {
-    if (FCaption.isEmpty()) return {BoxSize, BoxSize + 1};
+    if (FCaption.isEmpty()) return {KBoxSize, KBoxSize + 1};
     const QSize text = fontMetrics().size(Qt::TextSingleLine, FCaption);
-    return {BoxSize + 4 + text.width(), std::max(BoxSize + 1, text.height())};
+    return {KBoxSize + 4 + text.width(), std::max(KBoxSize + 1, text.height())};
 }
 
 void TXP_CheckBox::Toggle() {
@@ -72,8 +72,8 @@ void TXP_CheckBox::keyPressEvent(QKeyEvent* event) {
 void TXP_CheckBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), FColor);
-    const int top = (height() - BoxSize) / 2;
-    const QRect box(0, std::max(0, top), BoxSize, BoxSize);
+    const int top = (height() - KBoxSize) / 2;
+    const QRect box(0, std::max(0, top), KBoxSize, KBoxSize);
 
     // The XP box: a dark blue frame around a white-to-cream face.
     QLinearGradient face(box.topLeft(), box.bottomRight());
@@ -99,7 +99,7 @@ void TXP_CheckBox::paintEvent(QPaintEvent*) {
     if (!FCaption.isEmpty()) {
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(rect().adjusted(BoxSize + 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, FCaption);
+        p.drawText(rect().adjusted(KBoxSize + 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, FCaption);
     }
     // The focus mark, on keyboard use only: the box's frame drawn three pixels wide in the buttons'
     // frame colour (a small box has no room outside it).
@@ -108,6 +108,6 @@ void TXP_CheckBox::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(box.adjusted(1, 1, -2, -2));
         p.drawRect(box.adjusted(2, 2, -3, -3));
-        if (!FCaption.isEmpty()) p.drawRect(rect().adjusted(BoxSize + 2, 0, -1, -1));
+        if (!FCaption.isEmpty()) p.drawRect(rect().adjusted(KBoxSize + 2, 0, -1, -1));
     }
 }

@@ -12,17 +12,17 @@
 #include <limits>
 
 namespace {
-qint64 GPixelBudget = TJPEGImage::MaxPixels;
+qint64 GPixelBudget = TJPEGImage::KMaxPixels;
 
-constexpr int MaxScans = TJPEGImage::MaxScans;
+constexpr int KMaxScans = TJPEGImage::KMaxScans;
 
 // libjpeg's own progressive script takes 8 passes for subsampled colour, 14 for full-size colour.
-constexpr qint64 PassesPerPixel = TJPEGImage::PassesPerPixel;
+constexpr qint64 KPassesPerPixel = TJPEGImage::KPassesPerPixel;
 
 qint64 WorkBudget() {
-    return GPixelBudget > std::numeric_limits<qint64>::max() / PassesPerPixel
+    return GPixelBudget > std::numeric_limits<qint64>::max() / KPassesPerPixel
                ? std::numeric_limits<qint64>::max()
-               : GPixelBudget * PassesPerPixel;
+               : GPixelBudget * KPassesPerPixel;
 }
 
 QString TooLarge(int width, int height, int scans) {
@@ -215,8 +215,8 @@ extern "C" void JpegProgressMonitor(j_common_ptr cinfo) {
     auto* mgr = reinterpret_cast<TJpegProgressMgr*>(cinfo->progress);
     auto* err = reinterpret_cast<TJpegErrorMgr*>(cinfo->err);
     const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > MaxScans) {
-        std::snprintf(err->Message, sizeof err->Message, "JPEG datastream has more than %d scans", MaxScans);
+    if (d->input_scan_number > KMaxScans) {
+        std::snprintf(err->Message, sizeof err->Message, "JPEG datastream has more than %d scans", KMaxScans);
         std::longjmp(err->Jump, 1);
     }
     TDecodeJob* scanJob = mgr->Job;
@@ -386,7 +386,7 @@ QString TJPEGImage::Refusal(QByteArrayView data) {
     const QString refusal = Refused(data, header, &scans);
     if (!refusal.isEmpty()) return refusal;
     // Loaded, but the decoder stops there: the rest of the picture would stay black.
-    if (scans > MaxScans) return QStringLiteral("JPEG datastream has more than %1 scans").arg(MaxScans);
+    if (scans > KMaxScans) return QStringLiteral("JPEG datastream has more than %1 scans").arg(KMaxScans);
     return {};
 }
 

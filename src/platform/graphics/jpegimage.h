@@ -41,19 +41,19 @@ public:
     const QString& DecodeWarning() const { return FDecodeWarning; }
 
     // The most pixels a picture may have (8192 x 8192); the authoring kit refuses what is larger.
-    static constexpr qint64 MaxPixels = qint64(64) * 1024 * 1024;
-    // Largest width x height accepted at load (MaxPixels): beyond it a header is refused rather than
+    static constexpr qint64 KMaxPixels = qint64(64) * 1024 * 1024;
+    // Largest width x height accepted at load (KMaxPixels): beyond it a header is refused rather than
     // decoded into gigabytes. Fuzzers lower it to keep runs quick.
     static qint64 PixelBudget();
     static void SetPixelBudget(qint64 pixels);
     // Real pictures have a handful of scans; a stream with thousands of tiny ones only burns time.
-    static constexpr int MaxScans = 1000;
+    static constexpr int KMaxScans = 1000;
     // Each scan costs the decoder a pass over the pixels of its components, however little it
     // carries; a picture may cost this many passes over the whole pixel budget.
-    static constexpr qint64 PassesPerPixel = 16;
+    static constexpr qint64 KPassesPerPixel = 16;
     // The whole rule for a picture, as the program applies it and the authoring kit checks it: a
-    // header libjpeg reads, at most PixelBudget() pixels and scans that cost at most PassesPerPixel
-    // passes over the budget (else LoadFromStream refuses it, with this text), and at most MaxScans
+    // header libjpeg reads, at most PixelBudget() pixels and scans that cost at most KPassesPerPixel
+    // passes over the budget (else LoadFromStream refuses it, with this text), and at most KMaxScans
     // scans (else the decoder stops there and the rest stays black). Empty when the picture passes.
     static QString Refusal(QByteArrayView data);
 

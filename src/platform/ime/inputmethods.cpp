@@ -20,10 +20,10 @@ std::unique_ptr<TInputMethodBackend> GOverride;
 // ---------------------------------------------------------------------------------------------
 // IBus: its API lives on a bus of its own, whose address `ibus address` prints.
 
-const QString IBusService = QStringLiteral("org.freedesktop.IBus");
-const QString IBusPath = QStringLiteral("/org/freedesktop/IBus");
-const QString IBusInterface = QStringLiteral("org.freedesktop.IBus");
-const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString KIBusService = QStringLiteral("org.freedesktop.IBus");
+const QString KIBusPath = QStringLiteral("/org/freedesktop/IBus");
+const QString KIBusInterface = QStringLiteral("org.freedesktop.IBus");
+const QString KPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 struct IBusEngine {
     QString Name, LongName;
@@ -119,7 +119,7 @@ public:
             for (const QString& name : *setUp)
                 if (!name.startsWith(QLatin1String("xkb:"))) names.append(name);
             if (names.isEmpty()) return {}; // the switcher offers only the keyboard layout
-            QDBusMessage call = QDBusMessage::createMethodCall(IBusService, IBusPath, IBusInterface,
+            QDBusMessage call = QDBusMessage::createMethodCall(KIBusService, KIBusPath, KIBusInterface,
                                                                QStringLiteral("GetEnginesByNames"));
             call << names;
             const QDBusMessage reply = FBus.call(call, QDBus::Block, 3000);
@@ -150,9 +150,9 @@ public:
 
 private:
     static QDBusMessage GetProperty(const QString& name) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(IBusService, IBusPath, PropertiesInterface, QStringLiteral("Get"));
-        call << IBusInterface << name;
+        QDBusMessage call = QDBusMessage::createMethodCall(KIBusService, KIBusPath, KPropertiesInterface,
+                                                           QStringLiteral("Get"));
+        call << KIBusInterface << name;
         return call;
     }
     // The keyboard layout the reader had when the program started, else US English.
@@ -164,7 +164,7 @@ private:
         return FDefault;
     }
     void SetEngine(const QString& name) {
-        QDBusMessage call = QDBusMessage::createMethodCall(IBusService, IBusPath, IBusInterface,
+        QDBusMessage call = QDBusMessage::createMethodCall(KIBusService, KIBusPath, KIBusInterface,
                                                            QStringLiteral("SetGlobalEngine"));
         call << name;
         // Ordered on the connection; the focus change does not wait for the daemon.
@@ -195,9 +195,9 @@ QString IBusAddress() {
 // ---------------------------------------------------------------------------------------------
 // Fcitx5: a controller object on the session bus.
 
-const QString FcitxService = QStringLiteral("org.fcitx.Fcitx5");
-const QString FcitxPath = QStringLiteral("/controller");
-const QString FcitxInterface = QStringLiteral("org.fcitx.Fcitx.Controller1");
+const QString KFcitxService = QStringLiteral("org.fcitx.Fcitx5");
+const QString KFcitxPath = QStringLiteral("/controller");
+const QString KFcitxInterface = QStringLiteral("org.fcitx.Fcitx.Controller1");
 
 class FcitxBackend : public TInputMethodBackend {
 public:
@@ -268,7 +268,7 @@ public:
 
 private:
     static QDBusMessage Call(const QString& method) {
-        return QDBusMessage::createMethodCall(FcitxService, FcitxPath, FcitxInterface, method);
+        return QDBusMessage::createMethodCall(KFcitxService, KFcitxPath, KFcitxInterface, method);
     }
 };
 } // namespace
@@ -308,7 +308,7 @@ std::unique_ptr<TInputMethodBackend> ConnectFcitx5() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) return nullptr;
     // Asking whether the name is owned never starts the daemon.
-    if (!bus.interface()->isServiceRegistered(FcitxService).value()) return nullptr;
+    if (!bus.interface()->isServiceRegistered(KFcitxService).value()) return nullptr;
     return std::make_unique<FcitxBackend>();
 }
 

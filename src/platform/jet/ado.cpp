@@ -271,14 +271,14 @@ QStringList TADOQuery::FieldNames() const {
     return FColumns;
 }
 
-bool TADOQuery::Locate(const QString& ym) {
+bool TADOQuery::Locate(const QString& keyField, const QString& value) {
     CheckActive();
     int column = -1;
     for (int i = 0; i < FColumns.size() && column < 0; ++i)
-        if (FColumns[i].compare(QLatin1String("ym"), Qt::CaseInsensitive) == 0) column = i;
-    if (column < 0) throw Exception(Named(this, QStringLiteral("Field 'ym' not found")));
+        if (FColumns[i].compare(keyField, Qt::CaseInsensitive) == 0) column = i;
+    if (column < 0) throw Exception(Named(this, QStringLiteral("Field '%1' not found").arg(keyField)));
     for (size_t i = 0; i < FView.size(); ++i) {
-        if (FRows.Value(FView[i], column).compare(ym, Qt::CaseInsensitive) == 0) {
+        if (FRows.Value(FView[i], column).compare(value, Qt::CaseInsensitive) == 0) {
             FPosition = int(i);
             FBOF = false;
             FEOF = false;

@@ -83,9 +83,10 @@ public:
     // The selected column names, in order.
     QStringList FieldNames() const;
 
-    // Moves to the first record of the current set whose drug name (the field "ym") equals `ym`,
-    // whole value, letter case ignored. When none does, the cursor stays and false is returned.
-    bool Locate(const QString& ym);
+    // Moves to the first record of the current set whose field `keyField` (its name in any case)
+    // equals `value`, whole value, letter case ignored. When none does, the cursor stays and false is
+    // returned; a field the query does not select is an error.
+    bool Locate(const QString& keyField, const QString& value);
 
     // The filter language: "" passes all; clauses joined by "and"; FIELD like 'TEXT%' (prefix test,
     // letter case ignored, '' for a quote) and FIELD = NUMBER. While filtering is on, a new text is

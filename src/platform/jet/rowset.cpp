@@ -7,7 +7,7 @@
 TRowSet::TRowSet(int columns) : FColumns(size_t(columns)) {}
 
 void TRowSet::Grow(TColumn& c, size_t units) {
-    if (units > MaxColumnChars - c.Chars.size())
+    if (units > KMaxColumnChars - c.Chars.size())
         throw Exception(QStringLiteral("The result is too large: a column holds more than 4 G characters"));
 }
 
@@ -29,7 +29,7 @@ bool TRowSet::AppendUtf16Le(int column, const char* bytes, size_t byteCount) {
     if (byteCount % 2) return false;
     TColumn& c = FColumns[column];
     const size_t units = byteCount / 2;
-    if (units > MaxColumnChars - c.Chars.size()) return false;
+    if (units > KMaxColumnChars - c.Chars.size()) return false;
     const size_t at = c.Chars.size();
     c.Chars.resize(at + units);
     char16_t* out = c.Chars.data() + at;

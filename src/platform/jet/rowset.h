@@ -17,8 +17,8 @@ public:
     int RowCount() const { return FColumns.empty() ? 0 : int(FColumns[0].End.size()) - 1; }
 
     // Rows are appended value by value, each row's columns in order. A column holds at most
-    // MaxColumnChars characters in all; Append throws Exception beyond that.
-    static constexpr size_t MaxColumnChars = 0xFFFFFFFFu;
+    // KMaxColumnChars characters in all; Append throws Exception beyond that.
+    static constexpr size_t KMaxColumnChars = 0xFFFFFFFFu;
     void Append(int column, QStringView value);
     void AppendNull(int column);
     // A value as UTF-16LE bytes from the reader; false (nothing appended) unless the length is even

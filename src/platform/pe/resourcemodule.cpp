@@ -7,11 +7,11 @@
 #include <cstring>
 
 namespace {
-constexpr quint32 HighBit = 0x80000000u;
+constexpr quint32 KHighBit = 0x80000000u;
 // A lookup reads at most three directories of at most 2 x 65535 entries each. A listing reads many,
 // and damaged ones may overlap; past this many entries and name characters it stops rather than spend
 // minutes on a hostile file.
-constexpr qint64 ListingBudget = 16 * 1024 * 1024;
+constexpr qint64 KListingBudget = 16 * 1024 * 1024;
 
 quint16 U16(const char* p) {
     return qFromLittleEndian<quint16>(p);
@@ -84,7 +84,7 @@ public:
     // the data are dropped. Each entry read is charged to `budget`.
     TEntries Directory(quint32 offset, qint64* budget = nullptr) const {
         const quint32 base = M.FResourceRva + offset;
-        if (offset >= HighBit || base < M.FResourceRva) return {};
+        if (offset >= KHighBit || base < M.FResourceRva) return {};
         const auto header = Span(base, 16);
         if (!header) return {};
         const quint32 declared = quint32(U16(header->data() + 12)) + U16(header->data() + 14);
@@ -99,8 +99,8 @@ public:
 
     // The name of a named entry, in UTF-16 as stored.
     std::optional<QString> Name(quint32 nameField, qint64* budget = nullptr) const {
-        if (!(nameField & HighBit)) return QStringLiteral("#%1").arg(nameField & 0xFFFF);
-        const quint32 at = M.FResourceRva + (nameField & ~HighBit);
+        if (!(nameField & KHighBit)) return QStringLiteral("#%1").arg(nameField & 0xFFFF);
+        const quint32 at = M.FResourceRva + (nameField & ~KHighBit);
         if (at < M.FResourceRva) return std::nullopt;
         const auto len = Span(at, 2);
         if (!len) return std::nullopt;
@@ -119,9 +119,9 @@ public:
 
     // Whether the entry's name is `wanted` (or its number), without regard to case.
     bool Matches(const TEntry& e, QStringView wanted, std::optional<quint16> number) const {
-        if (!(e.NameField & HighBit)) return number && (e.NameField & 0xFFFF) == *number;
+        if (!(e.NameField & KHighBit)) return number && (e.NameField & 0xFFFF) == *number;
         if (number) return false;
-        const quint32 at = M.FResourceRva + (e.NameField & ~HighBit);
+        const quint32 at = M.FResourceRva + (e.NameField & ~KHighBit);
         if (at < M.FResourceRva) return false;
         const auto len = Span(at, 2);
         // The length first: most names are turned down without reading them.
@@ -144,7 +144,7 @@ public:
             // Named entries come first, sorted by their upper-cased names: a binary search finds a name
             // among hundreds at once, as the platform's own lookup does.
             qsizetype named = 0;
-            while (named < entries.size() && (entries[named].NameField & HighBit))
+            while (named < entries.size() && (entries[named].NameField & KHighBit))
                 ++named;
             const QString upper = wanted.toString().toUpper();
             qsizetype lo = 0, hi = named;
@@ -153,7 +153,7 @@ public:
                 const auto order = CompareUpper(entries[mid], upper);
                 if (!order) break;
                 if (*order == 0) {
-                    if (entries[mid].OffsetField & HighBit) return entries[mid].OffsetField & ~HighBit;
+                    if (entries[mid].OffsetField & KHighBit) return entries[mid].OffsetField & ~KHighBit;
                     break;
                 }
                 if (*order < 0)
@@ -164,13 +164,13 @@ public:
         }
         // A module not sorted that way, or damaged, is searched from the start.
         for (const TEntry& e : entries)
-            if ((e.OffsetField & HighBit) && Matches(e, wanted, number)) return e.OffsetField & ~HighBit;
+            if ((e.OffsetField & KHighBit) && Matches(e, wanted, number)) return e.OffsetField & ~KHighBit;
         return std::nullopt;
     }
 
     // The order of a named entry's upper-cased name against `upper`; nothing when it is unreadable.
     std::optional<int> CompareUpper(const TEntry& e, const QString& upper) const {
-        const quint32 at = M.FResourceRva + (e.NameField & ~HighBit);
+        const quint32 at = M.FResourceRva + (e.NameField & ~KHighBit);
         if (at < M.FResourceRva) return std::nullopt;
         const auto len = Span(at, 2);
         if (!len) return std::nullopt;
@@ -189,7 +189,7 @@ public:
     std::optional<std::pair<quint16, QByteArrayView>> FirstLanguage(quint32 dirOffset,
                                                                     qint64* budget = nullptr) const {
         for (const TEntry& e : Directory(dirOffset, budget)) {
-            if (e.OffsetField & HighBit) continue;
+            if (e.OffsetField & KHighBit) continue;
             const quint32 at = M.FResourceRva + e.OffsetField;
             if (at < M.FResourceRva) continue;
             const auto entry = Span(at, 16);
@@ -289,12 +289,12 @@ QList<TResourceInfo> TResourceModule::Resources(QStringView type) const {
     TResourceWalker w(*this);
     const auto typeDir = w.FindSubdirectory(0, type);
     if (!typeDir) return list;
-    qint64 budget = ListingBudget;
+    qint64 budget = KListingBudget;
     // Damaged directories may share subdirectories; each is read once.
     QHash<quint32, std::optional<std::pair<quint16, QByteArrayView>>> languages;
     for (const auto& e : w.Directory(*typeDir, &budget)) {
-        if (!(e.OffsetField & HighBit)) continue;
-        const quint32 sub = e.OffsetField & ~HighBit;
+        if (!(e.OffsetField & KHighBit)) continue;
+        const quint32 sub = e.OffsetField & ~KHighBit;
         auto it = languages.find(sub);
         if (it == languages.end()) it = languages.insert(sub, w.FirstLanguage(sub, &budget));
         if (budget < 0) break;
@@ -311,9 +311,9 @@ QStringList TResourceModule::Types() const {
     QStringList types;
     if (FResourceRva == 0 || FResourceSize == 0) return types;
     TResourceWalker w(*this);
-    qint64 budget = ListingBudget;
+    qint64 budget = KListingBudget;
     for (const auto& e : w.Directory(0, &budget)) {
-        if (!(e.OffsetField & HighBit)) continue;
+        if (!(e.OffsetField & KHighBit)) continue;
         const auto name = w.Name(e.NameField, &budget);
         if (budget < 0) break;
         if (name) types.append(*name);

@@ -12,11 +12,11 @@ namespace {
 
 // How long a frame may wait for its paint before the next one is drawn anyway (a window that is
 // never exposed must not hold a transition for ever).
-constexpr int PaintWaitMs = 250;
+constexpr int KPaintWaitMs = 250;
 
-const std::array<const char*, 4> kBgModeNames = {"bmNone", "bmTiled", "bmStretched", "bmCentered"};
-const std::array<const char*, 7> kPriorityNames = {"tpIdle",   "tpLowest",  "tpLower",       "tpNormal",
-                                                   "tpHigher", "tpHighest", "tpTimeCritical"};
+const std::array<const char*, 4> KKBgModeNames = {"bmNone", "bmTiled", "bmStretched", "bmCentered"};
+const std::array<const char*, 7> KKPriorityNames = {"tpIdle",   "tpLowest",  "tpLower",       "tpNormal",
+                                                    "tpHigher", "tpHighest", "tpTimeCritical"};
 
 // The pixels of a picture, decoded now if they were not yet.
 QImage PictureImage(TPicture* picture) {
@@ -51,7 +51,7 @@ void TPicShow::SetBgMode(TBgMode mode) {
 }
 
 void TPicShow::SetStyle(int style) {
-    FStyle = std::clamp(style, 0, MaxStyle);
+    FStyle = std::clamp(style, 0, KMaxStyle);
 }
 
 void TPicShow::SetStep(int step) {
@@ -233,7 +233,7 @@ void TPicShow::NextFrame() {
     FAwaitingPaint = true;
     update();
     constexpr qint64 ms = 1000000;
-    ScheduleAt(FDrawnNs + (isVisible() ? PaintWaitMs : FrameInterval()) * ms);
+    ScheduleAt(FDrawnNs + (isVisible() ? KPaintWaitMs : FrameInterval()) * ms);
 }
 
 qint64 TPicShow::NextFrameDue(qint64 dueNs, qint64 drawnNs, qint64 intervalNs) {
@@ -324,19 +324,19 @@ void TPicShow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QString TPicShow::BgModeName() const {
-    return QString::fromLatin1(kBgModeNames[std::size_t(FBgMode)]);
+    return QString::fromLatin1(KKBgModeNames[std::size_t(FBgMode)]);
 }
 
 void TPicShow::SetBgModeName(const QString& name) {
-    for (std::size_t i = 0; i < kBgModeNames.size(); ++i)
-        if (name == QLatin1String(kBgModeNames[i])) SetBgMode(TBgMode(i));
+    for (std::size_t i = 0; i < KKBgModeNames.size(); ++i)
+        if (name == QLatin1String(KKBgModeNames[i])) SetBgMode(TBgMode(i));
 }
 
 QString TPicShow::ThreadPriorityName() const {
-    return QString::fromLatin1(kPriorityNames[std::size_t(FThreadPriority)]);
+    return QString::fromLatin1(KKPriorityNames[std::size_t(FThreadPriority)]);
 }
 
 void TPicShow::SetThreadPriorityName(const QString& name) {
-    for (std::size_t i = 0; i < kPriorityNames.size(); ++i)
-        if (name == QLatin1String(kPriorityNames[i])) FThreadPriority = TThreadPriority(i);
+    for (std::size_t i = 0; i < KKPriorityNames.size(); ++i)
+        if (name == QLatin1String(KKPriorityNames[i])) FThreadPriority = TThreadPriority(i);
 }

@@ -40,7 +40,7 @@ class TPicShow : public QWidget {
     Q_PROPERTY(QString ThreadPriority READ ThreadPriorityName WRITE SetThreadPriorityName)
 
 public:
-    static constexpr int MaxStyle = picshow::MaxStyle; // 122
+    static constexpr int KMaxStyle = picshow::KMaxStyle; // 122
 
     explicit TPicShow(QWidget* parent = nullptr);
     ~TPicShow() override;

@@ -8,7 +8,7 @@
 namespace picshow::detail {
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+constexpr double KPi = std::numbers::pi;
 
 // t in [0, 1] to the progress at which the pixel turns: 1..100.
 inline std::uint8_t ToLevel(double t) {
@@ -207,8 +207,8 @@ inline double FastAtan2(double y, double x) {
     if (hi == 0) return 0;
     const double a = lo / hi, s = a * a;
     double r = ((((0.0208351 * s - 0.085133) * s + 0.180141) * s - 0.3302995) * s + 0.999866) * a;
-    if (ay > ax) r = Pi / 2 - r;
-    if (x < 0) r = Pi - r;
+    if (ay > ax) r = KPi / 2 - r;
+    if (x < 0) r = KPi - r;
     return y < 0 ? -r : r;
 }
 
@@ -216,7 +216,7 @@ inline double FastAtan2(double y, double x) {
 // point (the star is symmetric about each point and each notch).
 double StarRadius(double a) {
     constexpr double inner = 0.45;
-    constexpr double sector = 2 * Pi / 5;
+    constexpr double sector = 2 * KPi / 5;
     constexpr int steps = 2048;
     static const std::vector<float> table = [] {
         std::vector<float> t(steps + 1);
@@ -320,22 +320,22 @@ void TiledIrisLevels(const TStyleDef& d, int w, int h, Levels& out) {
 // Clockwise angle from twelve o'clock, 0..2pi, of (dx, dy) in screen coordinates.
 inline double ClockAngle(double dx, double dy) {
     double a = FastAtan2(dx, -dy);
-    return a < 0 ? a + 2 * Pi : a;
+    return a < 0 ? a + 2 * KPi : a;
 }
 
 void ClockLevels(const TStyleDef& d, int w, int h, Levels& out) {
     const double cx = w / 2.0, cy = h / 2.0;
-    const double start = d.Clock.StartDegrees * Pi / 180;
+    const double start = d.Clock.StartDegrees * KPi / 180;
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = out.data() + std::size_t(y) * w;
         for (int x = 0; x < w; ++x) {
-            double a = Wrap(ClockAngle(x + 0.5 - cx, y + 0.5 - cy) - start, 2 * Pi);
-            if (d.Clock.Backwards) a = Wrap(2 * Pi - a, 2 * Pi);
+            double a = Wrap(ClockAngle(x + 0.5 - cx, y + 0.5 - cy) - start, 2 * KPi);
+            if (d.Clock.Backwards) a = Wrap(2 * KPi - a, 2 * KPi);
             double t;
             if (d.Clock.Sectors == 0) {
-                t = (a > Pi ? 2 * Pi - a : a) / Pi;
+                t = (a > KPi ? 2 * KPi - a : a) / KPi;
             } else {
-                const double f = a * d.Clock.Sectors / (2 * Pi);
+                const double f = a * d.Clock.Sectors / (2 * KPi);
                 t = f - std::floor(f);
             }
             row[x] = ToLevel(t);
@@ -349,9 +349,9 @@ void FanLevels(const TStyleDef& d, int w, int h, Levels& out) {
     };
     // In the order of TFanOrigin.
     const Origin origins[] = {
-        {0.5, 0, 1, 0, 0, 1, Pi},    {0.5, 1, -1, 0, 0, -1, Pi},   {0, 0.5, 0, -1, 1, 0, Pi},
-        {1, 0.5, 0, 1, -1, 0, Pi},   {0, 0, 1, 0, 0, 1, Pi / 2},   {1, 0, 0, 1, -1, 0, Pi / 2},
-        {0, 1, 0, -1, 1, 0, Pi / 2}, {1, 1, -1, 0, 0, -1, Pi / 2},
+        {0.5, 0, 1, 0, 0, 1, KPi},    {0.5, 1, -1, 0, 0, -1, KPi},   {0, 0.5, 0, -1, 1, 0, KPi},
+        {1, 0.5, 0, 1, -1, 0, KPi},   {0, 0, 1, 0, 0, 1, KPi / 2},   {1, 0, 0, 1, -1, 0, KPi / 2},
+        {0, 1, 0, -1, 1, 0, KPi / 2}, {1, 1, -1, 0, 0, -1, KPi / 2},
     };
     const Origin& o = origins[std::clamp(int(d.Fan.Origin), 0, 7)];
     for (int y = 0; y < h; ++y) {
@@ -394,7 +394,7 @@ void SpiralLevels(const TStyleDef& d, int w, int h, Levels& out) {
         const double turns = std::max(1, d.Spiral.Count);
         FillUnit(w, h, out, [&](double u, double v) {
             const double dx = u * w - cx, dy = v * h - cy;
-            const double t = (Dist(dx, dy) / rmax * turns + ClockAngle(dx, dy) / (2 * Pi)) / (turns + 1);
+            const double t = (Dist(dx, dy) / rmax * turns + ClockAngle(dx, dy) / (2 * KPi)) / (turns + 1);
             return kind == TSpiralKind::SwirlOut ? t : 1 - t;
         });
         return;

@@ -22,7 +22,7 @@ void TTransitionRenderer::Reset() {
 }
 
 const QImage& TTransitionRenderer::Render(int style, int progress, const QImage& from, const QImage& to) {
-    if (style < 0 || style > MaxStyle) style = 0;
+    if (style < 0 || style > KMaxStyle) style = 0;
     progress = std::clamp(progress, 0, 100);
     const QSize size = from.size();
     const int w = size.width(), h = size.height();

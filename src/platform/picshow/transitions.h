@@ -17,7 +17,7 @@
 
 namespace picshow {
 
-constexpr int MaxStyle = 122;
+constexpr int KMaxStyle = 122;
 
 enum class TFamily : std::uint8_t {
     // mask families

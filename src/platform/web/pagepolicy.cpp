@@ -12,7 +12,7 @@ QString GPageFolder;
 const char* const KChromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
 // Put last, so that they win over the same switches given in the environment, before them or after.
 // No QUIC (nor WebTransport over it) at all.
-const char* const IsolationSwitches[] = {
+const char* const KIsolationSwitches[] = {
     "--force-webrtc-ip-handling-policy=disable_non_proxied_udp",
     "--host-resolver-rules=\"MAP * ~NOTFOUND\"",
     "--disable-quic",
@@ -69,7 +69,7 @@ void PreparePageIsolation() {
     QByteArray flags = qgetenv(KChromiumFlags);
     // Ours taken out wherever they stand and put back at the end: a later copy of the same switch
     // with another value would otherwise be the one the engine takes.
-    for (const char* s : IsolationSwitches) {
+    for (const char* s : KIsolationSwitches) {
         const QByteArray own(s);
         for (qsizetype at = flags.indexOf(own); at >= 0; at = flags.indexOf(own, at)) {
             const qsizetype end = at + own.size();
@@ -82,7 +82,7 @@ void PreparePageIsolation() {
         }
     }
     flags = flags.simplified();
-    for (const char* s : IsolationSwitches) {
+    for (const char* s : KIsolationSwitches) {
         if (!flags.isEmpty()) flags += ' ';
         flags += s;
     }

@@ -42,7 +42,7 @@ void Run(TADOQuery& q, const TStep& s) {
     else if (s.Op == u"P")
         q.Prior();
     else if (s.Op.startsWith(u"l:"))
-        q.Locate(s.Op.mid(2));
+        q.Locate(QStringLiteral("ym"), s.Op.mid(2));
     else if (s.Op.startsWith(u"f:"))
         q.SetFilter(s.Op.mid(2));
     else if (s.Op == u"on")
@@ -215,6 +215,18 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Exception, q.Fields(7));
         QVERIFY_THROWS_EXCEPTION(Exception, q.Fields(-1));
         QCOMPARE(q.FieldNames(), kColumns);
+        // Any selected field finds a record, its name in any case; one not selected is an error that
+        // names it, and the cursor stays.
+        q.First();
+        QVERIFY(q.Locate("BH", "3"));
+        QCOMPARE(q.Fields(3), QStringLiteral("3"));
+        try {
+            q.Locate("nosuchfield", "3");
+            QFAIL("no error");
+        } catch (const Exception& e) {
+            QVERIFY2(e.Message().endsWith("Field 'nosuchfield' not found"), qPrintable(e.Message()));
+        }
+        QCOMPARE(q.Fields(3), QStringLiteral("3"));
     }
 
     void closedQuery() {
@@ -230,7 +242,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Exception, q.Next());
         QVERIFY_THROWS_EXCEPTION(Exception, q.RecordCount());
         QVERIFY_THROWS_EXCEPTION(Exception, q.Fields(0));
-        QVERIFY_THROWS_EXCEPTION(Exception, q.Locate("x"));
+        QVERIFY_THROWS_EXCEPTION(Exception, q.Locate("ym", "x"));
         QVERIFY(q.Bof() && q.Eof());
         // Without a connection, Open fails with a message rather than crashing.
         q.SetSQL("select ym from t");

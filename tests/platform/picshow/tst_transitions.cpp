@@ -29,7 +29,7 @@ class TestTransitions : public QObject {
 private Q_SLOTS:
     void everyStyle_data() {
         QTest::addColumn<int>("style");
-        for (int s = 0; s <= picshow::MaxStyle; ++s)
+        for (int s = 0; s <= picshow::KMaxStyle; ++s)
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(s).arg(picshow::StyleDef(s).Name))) << s;
     }
     void everyStyle() {
@@ -103,7 +103,7 @@ private Q_SLOTS:
     void stylesAreDistinct() {
         const QImage from = Textured(96, 72, 0), to = Textured(96, 72, 1);
         QSet<QByteArray> seen;
-        for (int s = 1; s <= picshow::MaxStyle; ++s) {
+        for (int s = 1; s <= picshow::KMaxStyle; ++s) {
             QByteArray key;
             for (int p : {25, 50, 75}) {
                 const QImage f = picshow::RenderTransition(s, p, from, to);
@@ -192,7 +192,7 @@ private Q_SLOTS:
 
     void maskLevelsSpreadOverTheTransition() {
         // A mask reveals something by a quarter and leaves something for the last quarter.
-        for (int s = 1; s <= picshow::MaxStyle; ++s) {
+        for (int s = 1; s <= picshow::KMaxStyle; ++s) {
             if (!picshow::IsMaskFamily(picshow::StyleDef(s).Family)) continue;
             const auto levels = picshow::MaskLevels(s, 80, 60);
             QCOMPARE(levels.size(), std::size_t(80 * 60));

@@ -462,7 +462,7 @@ private Q_SLOTS:
     // program's load; 65 are refused by all three, in the same words.
     void scanBudgetEdge() {
         const int side = 4096;
-        QCOMPARE(TJPEGImage::PixelBudget() * TJPEGImage::PassesPerPixel / (qint64(side) * side), qint64(64));
+        QCOMPARE(TJPEGImage::PixelBudget() * TJPEGImage::KPassesPerPixel / (qint64(side) * side), qint64(64));
         const QByteArray within = ManyScans(side, 64), beyond = ManyScans(side, 65);
         const QString refusal =
             QStringLiteral("JPEG image too large to decode (4096 x 4096 pixels in 65 scans)");

@@ -228,7 +228,7 @@ private Q_SLOTS:
                 }
             return jpeg;
         };
-        QCOMPARE(qint64(8192) * 8192, TJPEGImage::MaxPixels);
+        QCOMPARE(qint64(8192) * 8192, TJPEGImage::KMaxPixels);
         // Only the first 16 lines hold data: the limit is not what is wrong with it.
         QVERIFY(!JpegProblem(sized(8192, 8192)).contains(u"too large"));
         QVERIFY(!JpegProblem(sized(16384, 4096)).contains(u"too large"));

@@ -17,12 +17,12 @@
 
 namespace jetreader {
 
-inline constexpr char kProgram[] = "kestrova-mdb-reader";
-inline constexpr char kCheck[] = "check";
-inline constexpr char kRead[] = "read";
-inline constexpr char kTimeLimit[] = "-t"; // followed by the seconds
+inline constexpr char KKProgram[] = "kestrova-mdb-reader";
+inline constexpr char KKCheck[] = "check";
+inline constexpr char KKRead[] = "read";
+inline constexpr char KKTimeLimit[] = "-t"; // followed by the seconds
 
-inline constexpr char kMagic[4] = {'K', 'M', 'R', '1'};
+inline constexpr char KKMagic[4] = {'K', 'M', 'R', '1'};
 
 // The byte that starts each record.
 enum class TTag : char {
@@ -34,7 +34,7 @@ enum class TTag : char {
 };
 
 // A value's length that stands for NULL.
-inline constexpr std::uint32_t kNull = 0xFFFFFFFFu;
+inline constexpr std::uint32_t KKNull = 0xFFFFFFFFu;
 
 // The reader's verdict in an Error record.
 enum class TError : std::uint32_t {

@@ -19,7 +19,7 @@
 namespace {
 // Each document (the page and every frame) reports its load event through the console, tagged with
 // the navigation it belongs to, so that a stopped page's late reports are ignored.
-const char* CompletionTag = "kestrova-document-complete:";
+const char* KCompletionTag = "kestrova-document-complete:";
 
 QString CompletionScript() {
     return QStringLiteral("(function(){"
@@ -30,11 +30,11 @@ QString CompletionScript() {
                           "  if (document.readyState === 'complete') report(); else "
                           "window.addEventListener('load', report);"
                           "})();")
-        .arg(QLatin1String(CompletionTag));
+        .arg(QLatin1String(KCompletionTag));
 }
 
 // Where the profile keeps nothing: a folder that cannot exist.
-const QString NoStorage = QStringLiteral("/dev/null/kestrova");
+const QString KNoStorage = QStringLiteral("/dev/null/kestrova");
 
 // The profile every browser of the program shares: off the record, GBK as the default encoding.
 QWebEngineProfile* Profile() {
@@ -49,9 +49,9 @@ QWebEngineProfile* Profile() {
         // after unlinking) under the profile's folder, which is the home folder's unless told
         // otherwise. A folder below a device can never be made: every such store fails to open, and
         // nothing is written anywhere.
-        p->setPersistentStoragePath(NoStorage);
-        p->setCachePath(NoStorage);
-        p->setDownloadPath(NoStorage);
+        p->setPersistentStoragePath(KNoStorage);
+        p->setCachePath(KNoStorage);
+        p->setDownloadPath(KNoStorage);
         // A download (a link with the download attribute, a file the engine cannot show) goes
         // nowhere.
         QObject::connect(p, &QWebEngineProfile::downloadRequested, p,
@@ -81,8 +81,8 @@ public:
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
                                   const QString&) override {
-        if (!message.startsWith(QLatin1String(CompletionTag))) return;
-        const QString rest = message.mid(int(qstrlen(CompletionTag)));
+        if (!message.startsWith(QLatin1String(KCompletionTag))) return;
+        const QString rest = message.mid(int(qstrlen(KCompletionTag)));
         const QStringList parts = rest.split(u':');
         if (parts.size() < 3) return;
         bool numeric = false;

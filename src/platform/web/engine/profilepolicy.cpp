@@ -20,7 +20,7 @@ public:
 
 // A javascript: link would replace the page with what its script returns, past every navigation
 // check; the click on it is cancelled before the page sees it. Runs in the program's own world.
-const char* LinkGuardScript = R"((function(){
+const char* KLinkGuardScript = R"((function(){
   var scripted = function(u){
     return /^javascript:/i.test(String(u || '').replace(/[\t\n\r]/g, '').replace(/^[\u0000-\u0020]+/, ''));
   };
@@ -64,6 +64,6 @@ void ApplyPagePolicy(QWebEngineProfile* profile) {
     guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
     guard.setWorldId(QWebEngineScript::ApplicationWorld);
     guard.setRunsOnSubFrames(true);
-    guard.setSourceCode(QString::fromLatin1(LinkGuardScript));
+    guard.setSourceCode(QString::fromLatin1(KLinkGuardScript));
     profile->scripts()->insert(guard);
 }

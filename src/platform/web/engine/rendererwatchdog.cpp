@@ -92,7 +92,7 @@ void TRendererWatchdog::BeforeLoad(std::function<void()> load) {
         return;
     }
     if (!FDeadline.isActive() && !FFallback.isActive())
-        FDeadline.start(int(qMax<qint64>(0, NavigateLimitMs - FAsked.elapsed())));
+        FDeadline.start(int(qMax<qint64>(0, KNavigateLimitMs - FAsked.elapsed())));
 }
 
 void TRendererWatchdog::CancelPendingLoad() {
@@ -123,7 +123,7 @@ void TRendererWatchdog::Measure() {
     if (ticks < 0) return;
     const qint64 now = FClock.elapsed();
     FSamples.append({now, ticks});
-    while (FSamples.size() > 2 && now - FSamples.at(1).AtMs >= HangLimitMs)
+    while (FSamples.size() > 2 && now - FSamples.at(1).AtMs >= KHangLimitMs)
         FSamples.removeFirst();
     static const double tickMs = 1000.0 / double(sysconf(_SC_CLK_TCK));
     const auto share = [](const TSample& from, const TSample& to) {
@@ -138,28 +138,28 @@ void TRendererWatchdog::Measure() {
     // HiddenWindow when one is shown, whose loads would otherwise count.
     const auto* content = qobject_cast<const TContentPage*>(FPage);
     if (Shown(FPage) || (content && content->LoadAsked())) FPageHiddenFrom = now;
-    const int window = rendererHidden ? 1000 : HiddenWindowMs;
+    const int window = rendererHidden ? 1000 : KHiddenWindowMs;
     for (qsizetype i = FSamples.size() - 2; i >= 0; --i) {
         const TSample& from = FSamples.at(i);
         if (from.AtMs < FPageHiddenFrom) break;
         if (now - from.AtMs >= window - 100) {
-            if (share(from, FSamples.last()) > HiddenBudget) Q_EMIT BusyWhileHidden();
+            if (share(from, FSamples.last()) > KHiddenBudget) Q_EMIT BusyWhileHidden();
             break;
         }
     }
     for (qsizetype i = FSamples.size() - 2; i >= 0; --i) {
         const TSample& from = FSamples.at(i);
         if (from.AtMs < FHiddenFrom) break;
-        if (now - from.AtMs >= HiddenWindowMs) {
-            over = share(from, FSamples.last()) > HiddenBudget;
+        if (now - from.AtMs >= KHiddenWindowMs) {
+            over = share(from, FSamples.last()) > KHiddenBudget;
             break;
         }
     }
     // Shown or not: busy beyond the budget in every second over the last HangLimit.
-    if (!over && FSamples.size() > 2 && now - FSamples.first().AtMs >= HangLimitMs) {
+    if (!over && FSamples.size() > 2 && now - FSamples.first().AtMs >= KHangLimitMs) {
         over = true;
         for (qsizetype i = 1; i < FSamples.size() && over; ++i)
-            over = share(FSamples.at(i - 1), FSamples.at(i)) > BusyBudget;
+            over = share(FSamples.at(i - 1), FSamples.at(i)) > KBusyBudget;
     }
     if (over) {
         FSamples.clear();
@@ -177,7 +177,7 @@ void TRendererWatchdog::Tick() {
     }
     if (!FWaiting)
         Ask();
-    else if (Stuck(HangLimitMs))
+    else if (Stuck(KHangLimitMs))
         End();
 }
 

@@ -2,17 +2,18 @@
 // Keeps a page's renderer answering. A script that never returns holds its renderer's main thread,
 // and every later page sent there would stay unpainted; a renderer that dies leaves the pane empty.
 // The watchdog asks the renderer a trivial question in the program's own script world each second.
-// One that has not answered for HangLimit is ended. A new page goes ahead at once when the last
+// One that has not answered for KHangLimitMs is ended. A new page goes ahead at once when the last
 // question was answered; otherwise it waits for the answer and ends a renderer that gives none within
-// NavigateLimit of the question, so that the page loads in a fresh one. A load that was under way when
-// its renderer ended is made once more.
+// KNavigateLimitMs of the question, so that the page loads in a fresh one. A load that was under way
+// when its renderer ended is made once more.
 //
 // It also reads the renderer's processor time each second (its workers' included, which the question
-// does not see): a renderer that keeps more than HiddenBudget of a processor busy over HiddenWindow
-// while all its pages are hidden and none is loading, or more than BusyBudget in every second of HangLimit,
-// is ended too; hidden and over HiddenBudget in one second, its pages are first told to be still
-// (BusyWhileHidden, for a hidden page whenever its renderer is busy). A page counts as hidden when its
-// view is. A page whose renderer ended while it was hidden is loaded afresh when it is shown again.
+// does not see): a renderer that keeps more than KHiddenBudget of a processor busy over
+// KHiddenWindowMs while all its pages are hidden and none is loading, or more than KBusyBudget in
+// every second of KHangLimitMs, is ended too; hidden and over KHiddenBudget in one second, its pages
+// are first told to be still (BusyWhileHidden, for a hidden page whenever its renderer is busy). A
+// page counts as hidden when its view is. A page whose renderer ended while it was hidden is loaded
+// afresh when it is shown again.
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -23,11 +24,11 @@
 class TRendererWatchdog : public QObject {
     Q_OBJECT
 public:
-    static constexpr int HangLimitMs = 10000;
-    static constexpr int NavigateLimitMs = 2500;
-    static constexpr int HiddenWindowMs = 3000;
-    static constexpr double HiddenBudget = 0.25;
-    static constexpr double BusyBudget = 0.9;
+    static constexpr int KHangLimitMs = 10000;
+    static constexpr int KNavigateLimitMs = 2500;
+    static constexpr int KHiddenWindowMs = 3000;
+    static constexpr double KHiddenBudget = 0.25;
+    static constexpr double KBusyBudget = 0.9;
 
     explicit TRendererWatchdog(QWebEnginePage* page);
     ~TRendererWatchdog() override;
@@ -46,7 +47,7 @@ Q_SIGNALS:
     // The page's renderer ended while it was hidden, and it is shown now: its last page is loaded
     // again (through BeforeLoad).
     void ReloadWanted();
-    // The page's view is hidden, and its renderer used more than HiddenBudget of a processor over the
+    // The page's view is hidden, and its renderer used more than KHiddenBudget of a processor over the
     // last second.
     void BusyWhileHidden();
 
