@@ -1,9 +1,9 @@
-# Run at install time (install(CODE) in data/CMakeLists.txt). These files name installed paths, and
+# Run at install time (install(CODE) in packaging/CMakeLists.txt). These files name installed paths, and
 # those depend on the prefix being installed to: /usr for the package, whatever
 # `cmake --install --prefix` says otherwise. So they are filled in here, for that prefix, and then
 # installed; DESTDIR applies as to every other file.
 #   KESTROVA_COMPONENT     reader or kiosk: which package's files
-#   KESTROVA_DATA_SOURCE   data/ of the source tree
+#   KESTROVA_DATA_SOURCE   packaging/ of the source tree
 #   KESTROVA_DATA_BINARY   a folder of the build tree for the filled-in files
 #   KESTROVA_VERSION, APPSTREAM_ID, KESTROVA_HOMEPAGE
 set(PREFIX "${CMAKE_INSTALL_PREFIX}")

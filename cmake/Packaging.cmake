@@ -3,7 +3,7 @@
 #   kestrova        (reader) the programs, the sample disc, the menu entry and what reading needs;
 #                   its dependencies are the libraries the programs link (dpkg-shlibdeps) and what
 #                   they need at run time besides: the web engine's process, the fonts the forms and
-#                   pages ask for (data/fonts.conf), a General MIDI soundfont for the music, and the
+#                   pages ask for (packaging/fonts.conf), a General MIDI soundfont for the music, and the
 #                   D-Bus and sound client libraries
 #   kestrova-kiosk  (kiosk) the kiosk session, its setting and unit, and its compositor
 set(CPACK_GENERATOR DEB)
@@ -30,7 +30,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_KIOSK_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/data/debian/conffiles)
+set(CPACK_DEBIAN_KIOSK_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Each package's summary (its description's first line) and description; CPack indents the lines.
 string(CONCAT CPACK_DEBIAN_READER_DESCRIPTION

@@ -39,7 +39,7 @@ click 90 560 3
 kill -0 $pid 2>/dev/null && { echo "the program is still running"; exit 1; }
 wait $pid || { echo "exit code $?"; exit 1; }
 echo "exit code 0"
-# The composition of four of them, as the metainfo's screenshots (data/screenshots/).
+# The composition of four of them, as the metainfo's screenshots (packaging/screenshots/).
 mkdir -p "$out/metainfo"
 for p in 1-intro:intro 5-browser-picture:browser 6-browser-annotation:annotation 7-viewer:viewer; do
   convert "$out/${p%%:*}.png" -crop 800x600+112+84 +repage -strip "$out/metainfo/${p##*:}.png"

@@ -1,4 +1,4 @@
-// kestrova-kiosk-notice: the kiosk session's helper (see data/kestrova-kiosk.in).
+// kestrova-kiosk-notice: the kiosk session's helper (see packaging/kestrova-kiosk.in).
 //   --setting FILE FALLBACK   prints the disc folder FILE names (FALLBACK when it names none); a
 //                             faulty or unreadable FILE: what was wrong on stderr, exit status 2
 //   --wait-setting FILE FALLBACK  returns at once when FILE is sound; otherwise shows what is wrong

@@ -30,7 +30,7 @@ void PrepareFontConfiguration() {
     if (!self.isEmpty())
         candidates << QFileInfo(self).absolutePath() + QStringLiteral("/../share/kestrova/fonts.conf");
     candidates << QStringLiteral(KESTROVA_DATA_INSTALL_DIR "/fonts.conf")
-               << QStringLiteral(KESTROVA_BUILD_SOURCE_DIR "/data/fonts.conf");
+               << QStringLiteral(KESTROVA_BUILD_SOURCE_DIR "/packaging/fonts.conf");
     for (const QString& path : candidates) {
         if (QFileInfo(path).isFile()) {
             qputenv("FONTCONFIG_FILE", QFile::encodeName(QFileInfo(path).absoluteFilePath()));
