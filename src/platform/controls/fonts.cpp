@@ -68,9 +68,9 @@ namespace {
 // A few characters per turn of the event loop: a transition on the screen meanwhile keeps its pace.
 constexpr int KGlyphsPerTurn = 16;
 
-class TGlyphWarmer : public QObject {
+class TGlyphPreparer : public QObject {
 public:
-    TGlyphWarmer(const QList<QFont>& fonts, const QStringList& characters)
+    TGlyphPreparer(const QList<QFont>& fonts, const QStringList& characters)
         : QObject(QCoreApplication::instance()), FFonts(fonts), FCharacters(characters) {
         Next();
     }
@@ -115,5 +115,5 @@ void PrepareGlyphs(const QList<QFont>& fonts, const QString& text) {
         seen.insert(c);
         characters << QString::fromUcs4(&c, 1);
     }
-    if (!characters.isEmpty() && !fonts.isEmpty()) new TGlyphWarmer(fonts, characters);
+    if (!characters.isEmpty() && !fonts.isEmpty()) new TGlyphPreparer(fonts, characters);
 }

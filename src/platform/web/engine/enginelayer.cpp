@@ -145,11 +145,11 @@ public:
                 if (!FBackground.isEmpty()) SetBackground(FBackground);
                 return;
             }
-            // The blank page a view was warmed with ends here; the browser never asked for it. A line
+            // The blank page a view was readied with ends here; the browser never asked for it. A line
             // of text laid out in it starts the page process's fonts (the pages are Chinese), which
             // the first page would otherwise wait for.
-            if (FWarming) {
-                FWarming = false;
+            if (FBlankPage) {
+                FBlankPage = false;
                 FPage->runJavaScript(
                     QStringLiteral("if (document.body) { var p = document.createElement('p');"
                                    " p.textContent = '\u4e2d\u836f\u6750 Latin 0123';"
@@ -165,7 +165,7 @@ public:
     QWidget* Widget() override { return FView; }
 
     void Load(const QUrl& url, int generation) override {
-        if (generation == KBlankPageGeneration) FWarming = true;
+        if (generation == KBlankPageGeneration) FBlankPage = true;
         FUrl = generation == KBlankPageGeneration ? QUrl() : url;
         FReloading = false;
         FBackground.clear();
@@ -208,7 +208,7 @@ private:
     QWebEngineView* FView;
     TWebBrowserPage* FPage;
     TRendererWatchdog* FWatchdog;
-    bool FWarming = false;
+    bool FBlankPage = false;
     QUrl FUrl;
     bool FReloading = false;
     QString FBackground;
