@@ -3,8 +3,8 @@
 // the search controls are on the screen ("at NAME X Y"); when the menu opens, where its items are
 // ("item NAME X Y") and its own corner and width ("menuat X Y W"); on F12 each box's text and the drug-name
 // box's input method, then quits.
-#include "app/startup.h"
 #include "browser/frmmain.h"
+#include "browser/windowpair.h"
 #include "data/datamod.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/messagebox.h"

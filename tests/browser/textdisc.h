@@ -2,8 +2,8 @@
 // A disc of our own making for the text pages and the document viewer: a catalogue, the window
 // pictures, and GBK pages with and without a charset declaration, a page of two frames and the two
 // fallback pages. Shared by the browser window's and the viewer's tests.
-#include "app/startup.h"
 #include "browser/frmmain.h"
+#include "browser/windowpair.h"
 #include "data/datamod.h"
 #include "data/textpages.h"
 #include "jpeg/jpegencoder.h"

@@ -1,9 +1,9 @@
 // The catalogue trees: the fill into both trees (runs of values, one leaf per record, one batch per
 // tree), the first-leaf selection of the current record and the last-leaf mirroring.
-#include "app/startup.h"
 #include "browser/cataloguetree.h"
 #include "browser/frmmain.h"
 #include "browser/treeicons.h"
+#include "browser/windowpair.h"
 #include "browserfixture.h"
 #include "viewer/frmhtml.h"
 

@@ -1,9 +1,9 @@
 // The browser window on a disc of our own making: creation, view modes and side menu, hover colours,
 // record display from the tree and the navigation buttons, the zoom fit, failures, showing and
 // closing. Clicks and mouse moves go through the widgets where the binding itself is under test.
-#include "app/startup.h"
 #include "browser/cataloguetree.h"
 #include "browser/frmmain.h"
+#include "browser/windowpair.h"
 #include "browserfixture.h"
 #include "data/pictures.h"
 #include "jpeg/jpegencoder.h"

@@ -1,9 +1,9 @@
 // The search pane of the browser window on a disc of our own making: the boxes' settings, the
 // search flows through Enter and "确定", the stroke box's check, failures, and the input-method menu
 // against a recording framework.
-#include "app/startup.h"
 #include "browser/cataloguetree.h"
 #include "browser/frmmain.h"
+#include "browser/windowpair.h"
 #include "data/datamod.h"
 #include "data/pictures.h"
 #include "music/mci.h"
