@@ -25,14 +25,6 @@ phase() { echo; echo "=== $* ($(date +%T))"; }
 phase "formatting (clang-format 14)"
 "$src/scripts/format.sh" --check
 
-if [ "$tidy_phase" = all ]; then
-  phase "clang-tidy over every source"
-  "$src/scripts/tidy.sh" "$build" --all
-elif [ "$tidy_phase" != 0 ]; then
-  phase "clang-tidy over the sources this tree changed"
-  "$src/scripts/tidy.sh" "$build"
-fi
-
 # The sanitized tree and the fuzzing tree are built while the suite runs, at the lowest priority:
 # most of the suite's time goes on waiting for the program's screens under Xvfb, and a build at
 # nice 19 takes only the processor time the tests leave.
@@ -58,6 +50,15 @@ if [ "$sanitize" = 1 ] || [ "$fuzz_phase" = 1 ]; then
   builder=$!
   set +m
   trap '[ -z "$builder" ] || kill -- -"$builder" 2>/dev/null; true' EXIT
+fi
+
+# Beside the trees' builds, which take what it leaves of the processors.
+if [ "$tidy_phase" = all ]; then
+  phase "clang-tidy over every source"
+  "$src/scripts/tidy.sh" "$build" --all
+elif [ "$tidy_phase" != 0 ]; then
+  phase "clang-tidy over the sources this tree changed"
+  "$src/scripts/tidy.sh" "$build"
 fi
 
 phase "test suite in $build"

@@ -5,10 +5,12 @@
 #                                  base with origin/main (or main), committed or not, and every source
 #                                  that includes a changed header, directly or through other headers;
 #                                  where nothing differs (a fresh clone of main) what the last commit
-#                                  changed, so that a run always checks something
+#                                  that changed a source changed, so that a run always checks
+#                                  something
 #   scripts/tidy.sh BUILD --all    every source (`make tidy`)
 #   scripts/tidy.sh BUILD [--all] --list   the sources it would check, one a line, and no more
 #   TIDY_JOBS=N                    clang-tidy processes side by side (default: the processors)
+# What clang-tidy said stays in BUILD/tidy.log.
 # A change to .clang-tidy, or a tree with no last commit to compare with, checks every source.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -50,8 +52,11 @@ changed_files() {
   local since=$base
   if [ -n "$base" ] && [ -z "$(git diff --name-only "$base" --)" ] &&
     [ -z "$(git ls-files --others --exclude-standard)" ]; then
-    since=$(git rev-parse -q --verify HEAD~1 || true)
-    echo "tidy: nothing differs from main; checking what the last commit changed" >&2
+    # Along the first parents, so that a merge counts as one commit with all it brought in.
+    local last
+    last=$(git log -1 --first-parent --format=%H -- src tools .clang-tidy)
+    since=$(git rev-parse -q --verify "${last:-HEAD}~1" || true)
+    echo "tidy: nothing differs from main; checking what its last change to the sources changed" >&2
   fi
   [ -n "$since" ] || { echo "tidy: nothing to compare with; checking every source" >&2; echo .clang-tidy; return; }
   { git diff --name-only "$since" --; git ls-files --others --exclude-standard; } | sort -u
@@ -95,8 +100,7 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 0
 fi
 echo "tidy: ${#files[@]} of ${#all[@]} sources, $jobs at a time"
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+log=$build/tidy.log
 status=0
 printf '%s\n' "${files[@]}" |
   xargs -d '\n' -P "$jobs" -n 1 "$tidy" -p "$build" --quiet "--header-filter=^$src/(src|tools)/" \

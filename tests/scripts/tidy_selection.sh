@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scripts/tidy.sh in a small repository of its own: which sources it checks for a branch (a changed
 # source, the sources under a changed header, through another header), on main with nothing changed
-# (the last commit's), after a change to .clang-tidy (all); and that a finding of the house's .clang-tidy
-# fails it while the same source written by the rules passes.
+# (the last change to a source, a merge's all), after a change to .clang-tidy (all); and that a
+# finding of the house's .clang-tidy fails it while the same source written by the rules passes.
 #   tidy_selection.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 src=$(cd "$1" && pwd)
@@ -52,6 +52,10 @@ expect_list "a tree with one commit" "src/a/one.cpp src/a/three.cpp src/a/two.cp
 printf 'int Alone() { return 4; }\n' >src/a/three.cpp
 git commit -q -am "three changes"
 expect_list "main with nothing changed" "src/a/three.cpp"
+echo notes >README
+git add README
+git commit -q -m "a commit without sources"
+expect_list "main whose last commit changed no source" "src/a/three.cpp"
 
 git checkout -q -b topic
 expect_list "a branch with nothing changed yet" "src/a/three.cpp"
@@ -62,6 +66,9 @@ expect_list "a header changed on the branch" "src/a/one.cpp src/a/two.cpp"
 echo >>.clang-tidy
 expect_list ".clang-tidy changed" "src/a/one.cpp src/a/three.cpp src/a/two.cpp"
 git checkout -q .clang-tidy
+git checkout -q main
+git merge -q --no-ff -m "merge topic" topic
+expect_list "main after a merge" "src/a/one.cpp src/a/two.cpp"
 
 # A finding fails the run and is shown; written by the rules, the same source passes.
 printf 'class Widget {};\nint Alone() { return 4; }\n' >src/a/three.cpp
