@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# What CI runs (`make test`): the sources' formatting checked (clang-format 14); the whole suite in
-# the build tree; the suite again in a second tree built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; then every fuzz target for its time in a clang fuzzing build.
-#   scripts/test.sh BUILD   (FUZZ_SECONDS per target, default 60; KESTROVA_TEST_SANITIZE=0 or
-#                            KESTROVA_TEST_FUZZ=0 leave out a phase when working locally)
+# What CI runs (`make test`): the sources' formatting checked (clang-format 14); the checks of
+# .clang-tidy over the sources this tree changed (scripts/tidy.sh); the whole suite in the build
+# tree; the suite again in a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# then every fuzz target for its time in a clang fuzzing build.
+#   scripts/test.sh BUILD   (FUZZ_SECONDS per target, default 60; KESTROVA_TEST_SANITIZE=0,
+#                            KESTROVA_TEST_FUZZ=0 or KESTROVA_TEST_TIDY=0 leave out a phase when
+#                            working locally; KESTROVA_TEST_TIDY=all checks every source)
 set -euo pipefail
 build=$1
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +17,7 @@ suite_jobs=$((jobs < 4 ? 4 : jobs))
 fuzz_secs=${FUZZ_SECONDS:-60}
 sanitize=${KESTROVA_TEST_SANITIZE:-1}
 fuzz_phase=${KESTROVA_TEST_FUZZ:-1}
+tidy_phase=${KESTROVA_TEST_TIDY:-1}
 asan="$build-asan"
 fuzz="$build-fuzz"
 phase() { echo; echo "=== $* ($(date +%T))"; }
@@ -47,6 +50,15 @@ if [ "$sanitize" = 1 ] || [ "$fuzz_phase" = 1 ]; then
   builder=$!
   set +m
   trap '[ -z "$builder" ] || kill -- -"$builder" 2>/dev/null; true' EXIT
+fi
+
+# Beside the trees' builds, which take what it leaves of the processors.
+if [ "$tidy_phase" = all ]; then
+  phase "clang-tidy over every source"
+  "$src/scripts/tidy.sh" "$build" --all
+elif [ "$tidy_phase" != 0 ]; then
+  phase "clang-tidy over the sources this tree changed"
+  "$src/scripts/tidy.sh" "$build"
 fi
 
 phase "test suite in $build"

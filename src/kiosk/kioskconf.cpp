@@ -56,7 +56,7 @@ TKioskSetting ParseKioskSetting(const QString& file, const QByteArray& text, con
     result.Disc = fallback;
     int discLine = 0;
     for (int n = 1; n <= lines.size(); ++n) {
-        QString line = lines.at(n - 1);
+        const QString& line = lines.at(n - 1);
         if (line.endsWith(QLatin1Char('\r')))
             return Refused(file, n, QStringLiteral("the line ends in a carriage return (a DOS line end)"));
         const QString trimmed = line.trimmed();

@@ -84,6 +84,58 @@ QStringList UndeclaredProperties(const QString& path) {
     return faults;
 }
 
+// "sender.signal -> receiver.slot: what is missing" for every connection of a form whose signal its
+// sender's class does not declare or whose slot its receiver's class does not (uic's member-function
+// pointers ignore a connection's argument list, so the form's own text is checked here).
+QStringList UnknownConnections(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {path + QStringLiteral(": cannot be read")};
+    QXmlStreamReader xml(&file);
+    QMap<QString, QString> classOf; // widget name -> class
+    QList<QMap<QString, QString>> connections;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == u"widget") {
+            const QXmlStreamAttributes a = xml.attributes();
+            classOf.insert(a.value(QLatin1String("name")).toString(),
+                           a.value(QLatin1String("class")).toString());
+        } else if (xml.name() == u"connection") {
+            QMap<QString, QString> c;
+            while (xml.readNextStartElement()) {
+                const QString part = xml.name().toString();
+                if (part == u"hints")
+                    xml.skipCurrentElement();
+                else
+                    c.insert(part, xml.readElementText());
+            }
+            connections.append(c);
+        }
+    }
+    if (xml.hasError()) return {path + QStringLiteral(": ") + xml.errorString()};
+    QStringList faults;
+    for (const auto& c : connections) {
+        const QString what =
+            QStringLiteral("%1.%2 -> %3.%4")
+                .arg(c.value("sender"), c.value("signal"), c.value("receiver"), c.value("slot"));
+        const QMetaObject* sender = WidgetClasses().value(classOf.value(c.value("sender")));
+        const QMetaObject* receiver = WidgetClasses().value(classOf.value(c.value("receiver")));
+        const QByteArray signal = QMetaObject::normalizedSignature(c.value("signal").toLatin1().constData());
+        const QByteArray slot = QMetaObject::normalizedSignature(c.value("slot").toLatin1().constData());
+        if (!sender || !receiver)
+            faults << what + QStringLiteral(": no such widget");
+        else if (sender->indexOfSignal(signal.constData()) < 0)
+            faults << what +
+                          QStringLiteral(": %1 has no such signal").arg(QLatin1String(sender->className()));
+        else if (receiver->indexOfMethod(slot.constData()) < 0)
+            faults << what +
+                          QStringLiteral(": %1 has no such slot").arg(QLatin1String(receiver->className()));
+        else if (!QMetaObject::checkConnectArgs(signal.constData(), slot.constData()))
+            faults << what + QStringLiteral(": the arguments do not match");
+    }
+    return faults;
+}
+
 // The box around every pixel the caption inks, in the label's coordinates.
 QRect InkOf(const TLabel* label) {
     constexpr int margin = 48;
@@ -130,6 +182,38 @@ private Q_SLOTS:
             </widget></ui>)");
         ui.close();
         QCOMPARE(UndeclaredProperties(ui.fileName()), QStringList{"chk (TXP_CheckBox): FontColor"});
+    }
+
+    void connectionsAreDeclared_data() { propertiesAreDeclared_data(); }
+    void connectionsAreDeclared() {
+        QFETCH(QString, path);
+        const QStringList faults = UnknownConnections(path);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // A form whose slot was renamed in its class, or which names a signal the control does not send,
+    // or a widget it does not have, is found.
+    void aBrokenConnectionIsFound() {
+        QFile original(QStringLiteral(KESTROVA_SOURCE_DIR "/src/forms/frmend.ui"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray form = original.readAll();
+        QVERIFY(form.contains("<slot>Label6DblClick()</slot>"));
+        const auto broken = [&](const char* from, const char* to) {
+            QTemporaryFile ui;
+            if (!ui.open()) return QStringList{QStringLiteral("no temporary file")};
+            ui.write(QByteArray(form).replace(from, to));
+            ui.close();
+            return UnknownConnections(ui.fileName());
+        };
+        QCOMPARE(broken("<slot>Label6DblClick()", "<slot>Label6DoubleClick()"),
+                 QStringList{"Label6.OnDblClick() -> frmEnd.Label6DoubleClick(): TfrmEnd has no such slot"});
+        QCOMPARE(broken("<signal>OnDblClick()", "<signal>OnDoubleClick()"),
+                 QStringList{
+                     "Label6.OnDoubleClick() -> frmEnd.Label6DblClick(): TCreditLabel has no such signal"});
+        QCOMPARE(broken("<sender>Label6<", "<sender>Label60<"),
+                 QStringList{"Label60.OnDblClick() -> frmEnd.Label6DblClick(): no such widget"});
+        QCOMPARE(broken("<slot>Label6DblClick()", "<slot>Label6DblClick(int)"),
+                 QStringList{"Label6.OnDblClick() -> frmEnd.Label6DblClick(int): TfrmEnd has no such slot"});
     }
 
     void captionsStayInsideTheirLabels_data() {

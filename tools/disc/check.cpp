@@ -376,7 +376,8 @@ int CheckCommand(const QStringList& args) {
     const bool withReport = args.size() == 3 && args[0] == QLatin1String("--report");
     if (args.size() != (withReport ? 3 : 1))
         throw ECommandError(2, QStringLiteral("usage: kestrova-disc check [--report FILE] DIR"));
-    const QString dir = args.last(), report = withReport ? args[1] : QString();
+    const QString& dir = args.last();
+    const QString report = withReport ? args[1] : QString();
     const QFileInfo info(dir);
     if (!info.exists()) throw ECommandError(2, QStringLiteral("%1 does not exist").arg(dir));
     if (!info.isDir()) throw ECommandError(2, QStringLiteral("%1 is not a folder").arg(dir));

@@ -117,7 +117,7 @@ QString NamePrefixes(const QString& name) {
 // What the search index reads of an article: its name, its text and its keywords.
 class TIndex : public zim::writer::IndexData {
 public:
-    TIndex(QString title, QString content, QString keywords)
+    TIndex(const QString& title, const QString& content, const QString& keywords)
         : FTitle(Std(title)), FContent(Std(content)), FKeywords(Std(keywords)) {
         FWords =
             uint32_t(content.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
@@ -374,7 +374,7 @@ private:
         const std::optional<QString> file = DiscFileOf(ref, pagePath, fragment);
         if (!file) return std::nullopt;
         if (file->isEmpty()) return fragment.isEmpty() ? std::nullopt : std::optional<QString>(fragment);
-        const QString key = *file;
+        const QString& key = *file;
         const QFileInfo info(key);
         if (const auto it = FAnnotationOf.find(key); it != FAnnotationOf.end())
             return QStringLiteral("../") + DrugPath(*it) +

@@ -107,6 +107,10 @@ qint64 EngineTicks() {
 }
 
 // The share of one processor the engine's processes used over `ms`.
+// Four looping workers, seen running: more than half a core even on a two-core machine whose other
+// core is taken by other tests (a frozen page stays under 0.3).
+constexpr double KWorkersRunning = 0.6;
+
 double EngineLoad(int ms) {
     const qint64 before = EngineTicks();
     QTest::qWait(ms);
@@ -230,7 +234,7 @@ for (var i = 0; i < 4; ++i) new Worker(src);
         QVERIFY(Show(b, disc + "/workers.htm"));
         auto* view = qobject_cast<QWebEngineView*>(b.View());
         const qint64 pid = view->page()->renderProcessPid();
-        QTRY_VERIFY(EngineLoad(500) > 1.5);
+        QTRY_VERIFY(EngineLoad(500) > KWorkersRunning);
         b.hide();
         QTRY_VERIFY_WITH_TIMEOUT(EngineLoad(500) < 0.3, 5000);
         QCOMPARE(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
@@ -238,7 +242,7 @@ for (var i = 0; i < 4; ++i) new Worker(src);
         QTest::qWait(11000);
         QCOMPARE(view->page()->renderProcessPid(), pid);
         b.show();
-        QTRY_VERIFY(EngineLoad(500) > 1.5);
+        QTRY_VERIFY(EngineLoad(500) > KWorkersRunning);
         QVERIFY(!view->page()->isAudioMuted());
         // Shown, they are ended within the watchdog's limit (and a little).
         QElapsedTimer spinning;
@@ -250,7 +254,7 @@ for (var i = 0; i < 4; ++i) new Worker(src);
         QTRY_COMPARE(Evaluate(b, "document.body.innerText"), QStringLiteral("PLAIN"));
 
         QVERIFY(Show(b, disc + "/workers.htm"));
-        QTRY_VERIFY(EngineLoad(500) > 1.5);
+        QTRY_VERIFY(EngineLoad(500) > KWorkersRunning);
         QVERIFY(Show(b, disc + "/plain.htm"));
         QTRY_VERIFY_WITH_TIMEOUT(EngineLoad(500) < 0.3, 5000);
     }

@@ -106,6 +106,7 @@ public:
     using QWebEngineView::QWebEngineView;
 
 protected:
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): QWebEngineView's own is what is left out
     void hideEvent(QHideEvent* event) override { QWidget::hideEvent(event); }
 };
 
