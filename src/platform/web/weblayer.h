@@ -11,8 +11,8 @@
 
 class QWidget;
 
-// The tag of the blank page a view is warmed with: no browser's navigation ever has it, and it
-// reports nothing.
+// The tag of the blank page a view is readied with (the warm-up): no browser's navigation ever has
+// it, and it reports nothing.
 constexpr int KBlankPageGeneration = -1;
 
 // What one view reports back to its browser.

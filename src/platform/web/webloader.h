@@ -18,8 +18,7 @@ void PrepareWebEngine();
 void DisableWebEngineSandboxForRoot();
 
 // The engine library's layer, opened at the first call with the engine's switches set (every page in
-// one page process); null when the library cannot be opened (the
-// browsers then stay blank).
+// one page process); null when the library cannot be opened (the browsers then stay blank).
 TWebLayer* WebLayer();
 // True once the engine library has been opened.
 bool WebLayerLoaded();
