@@ -6,7 +6,8 @@
 # default application for folders stays the file manager's; a disc folder's content type is
 # Kestrova's, read by TREEMAGIC), validates its desktop entries and metainfo, then the kiosk's,
 # starts the menu entry, a folder through Thunar's "Open With" (openwith.sh), the disc entry (on a
-# copy of the sample disc and on an empty folder) and the kiosk session, then purges both and checks that nothing of them is left. The machine is left as it was
+# copy of the sample disc and on an empty folder) and the kiosk session, by itself and as systemd runs
+# its unit, then purges both and checks that nothing of them is left. The machine is left as it was
 # however the test ends (trap). Exit 77 (skipped, with the reason) where the packaging tools or the
 # rights to install are missing, or where a kestrova package is installed already.
 set -u
@@ -193,6 +194,10 @@ E2E_DISC=/usr/share/kestrova/disc "$here/desktop-entry.sh" "$app" "$work/menu" >
 EXPECT=refused "$here/desktop-entry.sh" "$opener" "$work/refused" "$work/empty" >"$work/refused.log" 2>&1
 report refused $?
 wait $kiosk; report kiosk $?
+# The unit itself, run by a real systemd in a namespace of its own (systemd-unit.sh).
+"$here/systemd-unit.sh" /usr/lib/systemd/system/kestrova-kiosk@.service "$work/unit-run" >"$work/unit-run.log" 2>&1
+rc=$?
+if [ $rc -eq 77 ]; then echo "     the unit under systemd: $(tail -n 1 "$work/unit-run.log")"; else report unit-run $rc; fi
 
 cleanup
 echo "$fails failure(s)"
