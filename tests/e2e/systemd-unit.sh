@@ -7,9 +7,10 @@
 # targets, and an instance of UNIT for a user of the run's own. The seat and tty1 are a machine's
 # alone, so a drop-in gives the session cage's headless back end and no terminal; the confinement
 # stays as installed.
-# Checks: the sample disc's intro on the screen (grim); the program killed with SIGSEGV, then a
-# new one, the signal in the journal; the compositor killed, then the unit started again by
-# systemd; nothing refused in the journal (permission, read-only file system, sandbox).
+# Checks: the sample disc on the screen (grim; the run's setting names it, whatever the machine's
+# names); the program killed with SIGSEGV, then a new one, the signal in the journal; the
+# compositor killed, then the unit started again by systemd; nothing refused in the journal
+# (permission, read-only file system, sandbox).
 # Exit 77 where this machine cannot run a system manager so.
 set -u
 unit=$(realpath "$1") work=$(realpath -m "$2")
@@ -34,7 +35,13 @@ elif [ "$(getent passwd "$user" | cut -d: -f5)" = "$comment" ]; then made_user=y
 [ -n "$made_user" ] || skip "the user $user is someone else's"
 uid=$(id -u "$user") gid=$(id -g "$user")
 
-# The namespace's own tree, made before the manager starts (this script again, as --inside).
+# The session's setting there: the sample disc, whatever the machine's setting names now.
+session=$(sed -n 's/^ExecStart=//p' "$unit" | head -n 1)
+conf=$(sed -n 's/^conf=//p' "$session") sample=$(sed -n 's/^sample=//p' "$session")
+[ -n "$conf" ] && [ -d "$sample" ] || skip "$session names no setting or no sample disc"
+printf 'Disc=%s\n' "$sample" >"$work/kiosk.conf"; chmod 644 "$work/kiosk.conf"
+
+# The namespace's own tree, made before the manager starts.
 inside=$work/inside.sh
 cat >"$inside" <<INSIDE
 #!/bin/bash
@@ -73,6 +80,7 @@ Environment=XDG_RUNTIME_DIR=/run/user/$uid WLR_BACKENDS=headless WLR_RENDERER=pi
 Environment=KESTROVA_KIOSK_PAUSE=1
 DROPIN
 printf '[Unit]\nDefaultDependencies=no\nWants=systemd-journald.service kestrova-kiosk@$user.service\n' >/run/units/kestrova-test.target
+[ -e "$conf" ] && mount --bind "$work/kiosk.conf" "$conf"
 # The rest of the machine, read only.
 mount -o remount,bind,ro /
 exec env -i SYSTEMD_UNIT_PATH=/run/units container=kestrova-test PATH=/usr/sbin:/usr/bin:/sbin:/bin \
