@@ -12,7 +12,8 @@ export E2E_DESKTOP=${E2E_DESKTOP:-openbox}
 source "$here/session.sh"
 program=$(realpath "$1")
 session_start "$program" "$2" "$3"
-trap 'kill $xvfb ${desktop:-} ${cover:-} 2>/dev/null; [ -n "${pid:-}" ] && kill -9 $pid 2>/dev/null' EXIT
+# The program and its bus go by their ids (a bus session ended by a signal leaves its bus).
+trap 'for p in $(pgrep -P "$pid") $pid ${cover:-} ${desktop:-} $xvfb; do kill "$p" 2>/dev/null; done' EXIT
 await "the intro" intro 500 150 40 40 224 163 135 40 40
 
 # Window ids as numbers (xprop and xdotool write them differently).

@@ -28,7 +28,8 @@ env=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$
 "${as[@]}" "${env[@]}" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
 sway=$!
 first="" cover=""
-trap 'kill $first $cover $sway 2>/dev/null' EXIT
+# The first start's bus and program go by their ids (a bus session ended by a signal leaves its bus).
+trap 'for p in $([ -n "$first" ] && pgrep -P "$first") $first $cover $sway; do kill "$p" 2>/dev/null; done' EXIT
 fails=0
 ipc() { ls "$work/run"/sway-ipc.*.sock 2>/dev/null | head -n 1; }
 up() { [ -n "$(ipc)" ] && ls "$work/run" | grep -qx 'wayland-[0-9]*'; }
