@@ -22,7 +22,7 @@ PACKAGES=(
   fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
   fp-units-db mrtg-contrib
   dpkg-dev lintian desktop-file-utils appstream cage grim xwayland qt6-wayland
-  thunar pcmanfm
+  thunar pcmanfm libmenu-cache-bin lxmenu-data xdg-utils sway jq libwayland-dev
 )
 
 missing=()
