@@ -16,7 +16,8 @@
 //   (released; the engine's library mapped by its thread; the layer made and the warm page asked
 //   for, on the main thread; a first page loaded), from the first transition's start;
 //   warmup_running 1 when the warm-up had started by the transition's start and was not done by
-//   its last frame; warmup_overlap 1 when a main-thread step came between those two.
+//   its first frame; warmup_overlap 1 when a main-thread step came between the transition's start
+//   and its last frame.
 // The timeline goes to standard error.
 #include "app/frmmdi.h"
 #include "app/startup.h"
@@ -206,20 +207,29 @@ int main(int argc, char** argv) {
     rel("warmup_mapped_ms", mapped);
     rel("warmup_layer_ms", layer);
     rel("warmup_loaded_ms", loaded);
-    // Running: started before the transition and not done (its page loaded) before its last frame.
-    const bool running = started >= 0 && started <= start && (loaded < 0 || loaded > lastFirst);
+    // Running: started by the transition's start and not done (a page loaded) by its first frame.
+    const double firstFrame = first.empty() ? start : first.front();
+    const bool running = started >= 0 && started <= start && (loaded < 0 || loaded > firstFrame);
     std::printf("warmup_running %d\n", running ? 1 : 0);
     const bool overlap = (layer > start && layer < lastFirst) || (loaded > start && loaded < lastFirst);
     std::printf("warmup_overlap %d\n", overlap ? 1 : 0);
-    std::fprintf(stderr, "%9.1f first transition starts\n", start);
+    // One timeline, in order.
+    std::vector<std::pair<double, QString>> events;
+    const auto event = [&](double at, const QString& what) {
+        if (at >= 0) events.emplace_back(at, what);
+    };
+    event(start, QStringLiteral("first transition starts"));
     for (double f : first)
-        std::fprintf(stderr, "%9.1f   frame (+%.1f)\n", f, f - start);
-    if (started >= 0) std::fprintf(stderr, "%9.1f warm-up started (main-thread share released)\n", started);
-    if (mapped >= 0)
-        std::fprintf(stderr, "%9.1f warm-up: engine library mapped (opening on its thread)\n", mapped);
-    if (layer >= 0) std::fprintf(stderr, "%9.1f warm-up: engine layer made, warm page asked for\n", layer);
-    if (loaded >= 0) std::fprintf(stderr, "%9.1f warm-up: warm page loaded\n", loaded);
-    if (warmStart >= 0) std::fprintf(stderr, "%9.1f next transition starts (warm engine)\n", warmStart);
+        event(f, QStringLiteral("  frame (+%1 ms)").arg(f - start, 0, 'f', 1));
+    event(started, QStringLiteral("warm-up started (its main-thread share released)"));
+    event(mapped, QStringLiteral("warm-up: the engine's library mapped (opening on its thread)"));
+    event(layer, QStringLiteral("warm-up: the engine's layer made, the warm page asked for (main thread)"));
+    event(loaded, QStringLiteral("warm-up: a first page loaded"));
+    event(warmStart, QStringLiteral("next transition starts (warm engine)"));
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, what] : events)
+        std::fprintf(stderr, "%9.1f %s\n", at, qPrintable(what));
     SetMediaFacility(nullptr);
     return first.empty() ? 1 : 0;
 }
