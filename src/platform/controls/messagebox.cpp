@@ -149,6 +149,10 @@ public:
         setFont(QApplication::font(box));
         box->installEventFilter(this);
     }
+    // The box is the caller's: should the stage go while it is up, the box leaves the frame first.
+    ~TBoxFrame() override {
+        if (FBox && FBox->parent() == this) FBox->setParent(nullptr);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -214,7 +218,7 @@ private:
     QRect CloseRect() const { return QRect(width() - 27, 3, 22, 24); }
 
     QString FCaption;
-    QMessageBox* FBox;
+    QPointer<QMessageBox> FBox;
     bool FPressed = false;
 };
 
@@ -298,7 +302,7 @@ TMsgResult Show(const TMessageBoxCall& call) {
     if (QWidget* stage = Stage(); BoxesInStage(stage)) {
         box.InStage = true;
         box.Back = focus;
-        auto* shield = new TBoxShield(stage);
+        const QPointer<TBoxShield> shield = new TBoxShield(stage);
         shield->Frame = new TBoxFrame(shield, call.Caption, &box);
         // The margins of the box's window, which the style makes wider than a child widget's.
         const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
@@ -309,7 +313,7 @@ TMsgResult Show(const TMessageBoxCall& call) {
         shield->raise();
         const int code = box.exec();
         box.setParent(nullptr);
-        delete shield;
+        delete shield.data();
         GiveFocusBack(focus);
         return code == QMessageBox::Cancel ? TMsgResult::Cancel : TMsgResult::Ok;
     }

@@ -172,6 +172,25 @@ private slots:
     void inStageKeysAndFocus_data();
     void inStageKeysAndFocus();
     void inStageSameBox();
+
+    // The stage may go while a box drawn inside it is up (the program ending): the box ends with it.
+    void stageGoesUnderTheBox() {
+        auto* stage = new QWidget;
+        stage->resize(800, 600);
+        SetStage(stage);
+        SetBoxPlace(TBoxPlace::Stage);
+        stage->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage));
+        bool up = false;
+        QTimer::singleShot(0, [&] {
+            up = BoxIn(*stage) != nullptr;
+            delete stage;
+        });
+        ShowMessage(QStringLiteral("x"));
+        SetBoxPlace(TBoxPlace::Auto);
+        QVERIFY(up);
+        QVERIFY(!Stage());
+    }
 };
 
 void TestMessageBox::inStageKeysAndFocus_data() {
