@@ -25,8 +25,12 @@ QString WarmPage() {
     return QFileInfo(page).isFile() ? page : QString();
 }
 
+bool TransitionRunning();
+
 void WarmUpOnMainThread(QWidget* stage) {
     if (WebEngineWarm()) return;
+    // The engine itself starts once its library has opened: by then a transition may run.
+    HoldWebEngineStartWhile(TransitionRunning);
     WarmUpWebEngine(stage, WarmPage());
     if (frmMain) frmMain->WarmUp();
 }

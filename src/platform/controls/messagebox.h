@@ -29,3 +29,8 @@ TMsgResult ShowOkCancel(const QString& caption, const QString& text);
 // Tests install a handler that records the call (and answers it) instead of showing a box.
 using TMessageBoxHandler = std::function<TMsgResult(const TMessageBoxCall&)>;
 void SetMessageBoxHandler(TMessageBoxHandler handler);
+
+// Where a box is shown: a window of its own, or drawn inside the stage (see messagebox.cpp for
+// the window system that needs it). Auto decides by the window system; tests choose.
+enum class TBoxPlace { Auto, Window, Stage };
+void SetBoxPlace(TBoxPlace place);

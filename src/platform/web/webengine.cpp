@@ -6,12 +6,14 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <future>
 #include <unistd.h>
@@ -72,6 +74,25 @@ struct TLoadedLayer {
     std::function<void()> Opened;
 };
 TLoadedLayer GLayer;
+
+std::function<bool()> GHold;
+
+// Runs `start` once GHold no longer says busy, looking every 25 ms, 15 s at most.
+void StartWhenFree(std::function<void()> start) {
+    if (!GHold || !GHold()) {
+        start();
+        return;
+    }
+    auto* look = new QTimer(QCoreApplication::instance());
+    look->setInterval(25);
+    QObject::connect(look, &QTimer::timeout, look, [look, limit = QDeadlineTimer(15000), start] {
+        if (GHold && GHold() && !limit.hasExpired()) return;
+        look->stop();
+        look->deleteLater();
+        start();
+    });
+    look->start();
+}
 
 void LayerOpened() {
     if (auto opened = std::exchange(GLayer.Opened, nullptr)) opened();
@@ -152,10 +173,12 @@ void WarmUpWebEngine(QWidget* stage, const QString& page) {
     QPointer<QWidget> host(stage);
     const QUrl url = page.isEmpty() ? QUrl() : QUrl::fromLocalFile(page);
     GLayer.Opened = [host, url] {
-        if (TWebLayer* layer = WebLayer()) {
-            layer->WarmUp(host, url);
-            TWebBrowser::WarmUpAll();
-        }
+        StartWhenFree([host, url] {
+            if (TWebLayer* layer = WebLayer()) {
+                layer->WarmUp(host, url);
+                TWebBrowser::WarmUpAll();
+            }
+        });
     };
     // Taken already (a page asked for the engine first, and its opening may have said so before
     // there was a warm-up to run): the warm-up follows all the same. Otherwise the opening just
@@ -166,4 +189,8 @@ void WarmUpWebEngine(QWidget* stage, const QString& page) {
 
 bool WebEngineWarm() {
     return GWarm;
+}
+
+void HoldWebEngineStartWhile(std::function<bool()> busy) {
+    GHold = std::move(busy);
 }

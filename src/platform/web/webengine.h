@@ -3,6 +3,7 @@
 // library, see weblayer.h) and started only when it is first needed.
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 class TWebLayer;
@@ -28,3 +29,6 @@ bool WebLayerLoaded();
 // readied in it too, out of sight, on `page` (a local file like the ones the browsers will show).
 void WarmUpWebEngine(QWidget* stage = nullptr, const QString& page = {});
 bool WebEngineWarm();
+// While `busy` says so (15 s at most), the engine's start in the background waits once its library
+// is open: its work on the main thread would take the frames of whatever runs then.
+void HoldWebEngineStartWhile(std::function<bool()> busy);
