@@ -14,7 +14,8 @@ for b in "$build"/bin/bench_*; do
   echo "running $n" >&2
   QT_QPA_PLATFORM=offscreen "$b" --benchmark_out="$out/$n.json" --benchmark_out_format=json >"$out/$n.txt" 2>&1
 done
-"$src/scripts/measure-process.sh" "$build" "${BENCH_TRIALS:-5}" >"$out/process.txt" 2>"$out/process.log"
+WARM_TRANSITION_LOG="$out/warm-transition.txt" \
+  "$src/scripts/measure-process.sh" "$build" "${BENCH_TRIALS:-5}" >"$out/process.txt" 2>"$out/process.log"
 echo "running measure-idle.sh" >&2
 IDLE_THREADS="$out/idle-threads.txt" "$src/scripts/measure-idle.sh" "$build" "${BENCH_IDLE_TRIALS:-2}" \
   "${BENCH_IDLE_SECONDS:-20}" >"$out/idle.txt" 2>"$out/idle.log"; }
@@ -123,7 +124,11 @@ prow "click on a drug to the first changed pixel / bare click-decode-paint" rati
 prow "  click to the first changed pixel, ms" click_to_first_pixel_ms "-"
 prow "transition on the screen: frames shown / 25 (display pace)" ratio_transition_frames ">= 1.0"
 prow "transition on the screen: click to its last frame / 25 x 17 ms" ratio_transition_wall "<= 1.05"
-prow "  its longest frame interval / 17 ms (the browser's first transition)" ratio_transition_gap "<= 1.5"
+prow "  its longest frame interval / 17 ms (a drug's, the engine warm)" ratio_transition_gap "<= 1.5"
+prow "browser's first transition, warm-up running: longest gap / 17 ms" ratio_warm_first_gap "<= 1.5"
+prow "  its median frame interval / 17 ms" ratio_warm_first_median "-"
+prow "  start to last frame / 25 x 17 ms" ratio_warm_first_wall "<= 1.05"
+prow "  the warm-up ran across it (1 yes, 0 no)" warm_transition_warmup_running ">= 1"
 prow "intro's first reveal, warm-up running: longest frame interval / 40 ms" ratio_intro_gap "<= 1.5"
 prow "intro's first reveal, warm-up running: first to last frame / 24 x 40 ms" ratio_intro_span "<= 1.03"
 prow "  first to last frame, ms" intro_reveal_span_ms "-"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format clang-tidy
-  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-webengine-dev qt6-wayland libxcb1-dev
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-webengine-dev qt6-wayland libxcb1-dev libwayland-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   mdbtools mdbtools-dev libjpeg62-turbo-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont libasound2-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fontconfig
@@ -22,7 +22,7 @@ PACKAGES=(
   fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
   fp-units-db mrtg-contrib
   dpkg-dev lintian desktop-file-utils appstream cage grim xwayland qt6-wayland
-  thunar pcmanfm
+  thunar pcmanfm libmenu-cache-bin lxmenu-data xdg-utils sway jq libwayland-dev
 )
 
 missing=()

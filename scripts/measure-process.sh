@@ -11,6 +11,8 @@
 #     next drug's page on the warm engine, the memory with a page open, by process;
 #   the intro's first reveal on a start of its own, the engine's warm-up running: its frames'
 #     longest interval and its length;
+#   the browser window's first transition started as the engine's warm-up starts: its frames'
+#     longest and median intervals, its length, and whether the warm-up ran across it;
 #   the bare Qt WebEngine window with the same page, its memory by process.
 #   scripts/measure-process.sh BUILD [TRIALS]    prints "name median min max" lines
 set -u
@@ -132,6 +134,10 @@ for trial in $(seq "$trials"); do
     echo "intro_reveal_frames $1"; echo "intro_reveal_span_ms $2"; echo "intro_reveal_maxgap_ms $3"
   fi
   [ $# -gt 0 ] && stop_tree "${!#}"
+  # The browser window's first transition, started as the engine's warm-up has just started, its
+  # steps timed against the transition's frames (bench/web/warm_transition.cpp; the timeline in the
+  # log).
+  (cd "$disc" && "$bin/warm_transition" 2>>"$work/warm_transition.log") | sed 's/^/warm_transition_/'
   # The bare web-engine window with the same page.
   (cd "$disc" && exec "$bin/bare_webengine" "$page") &
   bare=$!
@@ -157,6 +163,10 @@ awk -v interval=17 '
     if ("transition_frames" in v) print "ratio_transition_frames", v["transition_frames"] / 25
     if ("transition_last_ms" in v) print "ratio_transition_wall", v["transition_last_ms"] / (25 * interval)
     if ("transition_maxgap_ms" in v) print "ratio_transition_gap", v["transition_maxgap_ms"] / interval
+    # The same transition started as the warm-up started: its frames while the warm-up runs.
+    if ("warm_transition_first_maxgap_ms" in v) print "ratio_warm_first_gap", v["warm_transition_first_maxgap_ms"] / interval
+    if ("warm_transition_first_mediangap_ms" in v) print "ratio_warm_first_median", v["warm_transition_first_mediangap_ms"] / interval
+    if ("warm_transition_first_span_ms" in v) print "ratio_warm_first_wall", v["warm_transition_first_span_ms"] / (25 * interval)
     # The intro reveal: 40 ms steps, 24 of them from its first frame to its last.
     if ("intro_reveal_maxgap_ms" in v) print "ratio_intro_gap", v["intro_reveal_maxgap_ms"] / 40
     if ("intro_reveal_span_ms" in v) print "ratio_intro_span", v["intro_reveal_span_ms"] / (24 * 40)
@@ -167,6 +177,8 @@ awk -v interval=17 '
   $2 != "none" && $2 != "" { print; v[$1] = n[$1]++ ? (v[$1] * (n[$1] - 1) + $2) / n[$1] : $2 }
   END { flush() }' "$work/raw.txt" > "$work/all.txt"
 mv "$work/all.txt" "$work/raw.txt"
+# The warm-up's steps against the transitions' frames, trial by trial.
+cp "$work/warm_transition.log" "${WARM_TRANSITION_LOG:-/dev/null}" 2>/dev/null || true
 
 # Medians and spreads over the trials.
 for k in $(awk '{print $1}' "$work/raw.txt" | sort -u); do

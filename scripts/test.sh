@@ -52,17 +52,29 @@ if [ "$sanitize" = 1 ] || [ "$fuzz_phase" = 1 ]; then
   trap '[ -z "$builder" ] || kill -- -"$builder" 2>/dev/null; true' EXIT
 fi
 
-# Beside the trees' builds, which take what it leaves of the processors.
-if [ "$tidy_phase" = all ]; then
-  phase "clang-tidy over every source"
-  "$src/scripts/tidy.sh" "$build" --all
-elif [ "$tidy_phase" != 0 ]; then
-  phase "clang-tidy over the sources this tree changed"
-  "$src/scripts/tidy.sh" "$build"
+# clang-tidy runs beside the suite too, at the lowest priority, and is waited for after it: on two
+# processors a whole-tree check takes about four minutes, which the suite's waiting leaves free.
+tidy_log="$build/tidy-run.log"
+tidier=
+if [ "$tidy_phase" != 0 ]; then
+  tidy_args=()
+  [ "$tidy_phase" = all ] && tidy_args=(--all)
+  set -m
+  (renice -n 19 -p $BASHPID >/dev/null; "$src/scripts/tidy.sh" "$build" "${tidy_args[@]}") >"$tidy_log" 2>&1 &
+  tidier=$!
+  set +m
+  trap '[ -z "$builder" ] || kill -- -"$builder" 2>/dev/null; [ -z "$tidier" ] || kill -- -"$tidier" 2>/dev/null; true' EXIT
 fi
 
 phase "test suite in $build"
 ctest --test-dir "$build" --output-on-failure -j "$suite_jobs" --timeout 900
+
+if [ -n "$tidier" ]; then
+  phase "clang-tidy over $([ "$tidy_phase" = all ] && echo "every source" || echo "the sources this tree changed"), run beside the suite"
+  if ! wait "$tidier"; then tidier=; cat "$tidy_log"; exit 1; fi
+  tidier=
+  cat "$tidy_log"
+fi
 
 if [ -n "$builder" ]; then
   phase "the sanitized and fuzzing trees, built beside the suite"

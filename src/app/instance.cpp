@@ -44,7 +44,12 @@ QString ClaimPath() {
 }
 
 // Every window of the program comes up, the one that takes input (a modal screen or box) last.
-void ComeToTheFront() {
+// On Wayland the compositor lets a window take the focus only with an activation token: the one
+// the later start was given by whatever started it (XDG_ACTIVATION_TOKEN), which the platform
+// plugin spends on the next activation.
+void ComeToTheFront(const QByteArray& token) {
+    if (!token.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", token);
     QWidget* focus = QApplication::activeModalWidget();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()) continue;
@@ -67,8 +72,13 @@ void Serve(const QString& path) {
     QObject::connect(GServer, &QLocalServer::newConnection, GServer, [] {
         while (QLocalSocket* s = GServer->nextPendingConnection()) {
             QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            // "front", and the later start's activation token after a space when it had one.
             QObject::connect(s, &QLocalSocket::readyRead, s, [s] {
-                if (s->readAll().contains("front")) ComeToTheFront();
+                if (!s->canReadLine()) return;
+                const QByteArray line = s->readLine().trimmed();
+                if (line != "front" && !line.startsWith("front ")) return;
+                const QByteArray token = line.mid(6).trimmed();
+                ComeToTheFront(token);
                 s->write("ok\n");
                 s->flush();
             });
@@ -94,7 +104,8 @@ bool ClaimDisplay() {
         QLocalSocket other;
         other.connectToServer(path);
         if (other.waitForConnected(500)) {
-            other.write("front\n");
+            const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+            other.write("front " + token + "\n");
             other.flush();
             other.waitForReadyRead(2000);
             std::fprintf(stderr, "kestrova: Kestrova runs on this display already: brought to the front\n");

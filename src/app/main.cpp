@@ -8,7 +8,7 @@
 #include "platform/web/webloader.h"
 
 namespace {
-const char KKHelp[] =
+const char KHelp[] =
     "Usage: kestrova\n"
     "       (run it in a disc folder: cd DISC && kestrova)\n"
     "A full-screen reference work on Chinese medicinal materials. It takes no command line:\n"
@@ -21,7 +21,7 @@ const char KKHelp[] =
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int status = commandline::AnswerHelpOrVersion(argc, argv, "kestrova", KKHelp); status >= 0)
+    if (const int status = commandline::AnswerHelpOrVersion(argc, argv, "kestrova", KHelp); status >= 0)
         return status;
     if (argc > 1) return commandline::WrongCall("kestrova", "takes no arguments, but was given", argv[1]);
     if (commandline::RefuseWithoutDisplay()) return 1;

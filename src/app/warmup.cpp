@@ -16,8 +16,12 @@
 namespace {
 bool GPending = false;
 
+bool TransitionRunning();
+
 void WarmUpOnMainThread(const TWarmUp& warmUp) {
     if (WebEngineStarted()) return;
+    // The engine itself starts once its module has opened: by then a transition may run.
+    HoldWebEngineStartWhile(TransitionRunning);
     StartWebEngine(warmUp.Stage, warmUp.Page, [] { TWebBrowser::CreateAllViews(); });
     if (warmUp.PrepareBrowser) warmUp.PrepareBrowser();
 }

@@ -7,8 +7,9 @@
 //      or KWaitLimitMs of them have gone by;
 //   3. the engine's module is opened on a thread of its own (webloader.h), and meanwhile the browser
 //      window readies what the first drug shown waits for (PrepareBrowser);
-//   4. on the main thread, once the module is open: the engine's profile and page process, its
-//      drawing readied out of sight in Stage on Page, then every web browser's view on a blank page.
+//   4. on the main thread, once the module is open and no transition is running again: the engine's
+//      profile and page process, its drawing readied out of sight in Stage on Page, then every web
+//      browser's view on a blank page.
 #include <QString>
 #include <functional>
 

@@ -1,5 +1,6 @@
-// kestrova-open FOLDER: opens a disc folder (a mounted disc, or a folder a disc was copied to) in
-// Kestrova; the file manager's "用 Kestrova 打开" runs it. The program takes no command line and
+// kestrova-open [FOLDER]: opens a disc folder (a mounted disc, or a folder a disc was copied to) in
+// Kestrova, or without one the sample disc installed beside it; the menu entry, a file manager's
+// "Open with" and its "用 Kestrova 打开" run it. The program takes no command line and
 // reads the current directory, so this changes to the folder and replaces itself with the program,
 // found beside this launcher. A folder that holds no catalogue (db.mdb) is refused with a message
 // box (and a line on stderr), and the program is not started.
@@ -41,10 +42,11 @@ bool HoldsCatalogue(const QDir& dir) {
     return false;
 }
 
-const char KKHelp[] =
-    "Usage: kestrova-open FOLDER\n"
+const char KHelp[] =
+    "Usage: kestrova-open [FOLDER]\n"
     "Opens a Kestrova disc folder (a mounted disc, or a folder a disc was copied to; a file:\n"
-    "URL too) in the program. A folder without db.mdb is refused.\n"
+    "URL too) in the program; without one, the sample disc installed with it. A folder without\n"
+    "db.mdb is refused.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
@@ -52,23 +54,39 @@ const char KKHelp[] =
     "Exit status: the program's own once started; 1 for a folder refused; 2 for a wrong call.\n"
     "See kestrova-open(1).\n";
 
-QString ProgramBesideUs() {
+QString OurFolder() {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return QStringLiteral("kestrova");
+    if (n <= 0) return QString();
     self[n] = 0;
-    return QFileInfo(QString::fromLocal8Bit(self)).absolutePath() + QStringLiteral("/kestrova");
+    return QFileInfo(QString::fromLocal8Bit(self)).absolutePath();
+}
+
+QString ProgramBesideUs() {
+    const QString folder = OurFolder();
+    return folder.isEmpty() ? QStringLiteral("kestrova") : folder + QStringLiteral("/kestrova");
+}
+
+// The sample disc of the installation this launcher belongs to (share/kestrova/disc beside bin/),
+// or nothing where there is none (a build tree).
+QString SampleDisc() {
+    const QString folder = OurFolder();
+    if (folder.isEmpty()) return QString();
+    const QFileInfo disc(folder + QLatin1Char('/') + QStringLiteral(KESTROVA_SAMPLE_DISC));
+    return disc.isDir() ? disc.absoluteFilePath() : QString();
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const int status = commandline::AnswerHelpOrVersion(argc, argv, "kestrova-open", KKHelp); status >= 0)
+    if (const int status = commandline::AnswerHelpOrVersion(argc, argv, "kestrova-open", KHelp); status >= 0)
         return status;
-    // FOLDER, or -- FOLDER for one whose name starts with a dash.
+    // FOLDER, or -- FOLDER for one whose name starts with a dash; none for the sample disc (a
+    // desktop entry's %f is left out when it is started from the menu).
     const int at = argc > 1 && std::strcmp(argv[1], "--") == 0 ? 2 : 1;
     if (at == 1 && argc > 1 && argv[1][0] == '-' && argv[1][1] != 0)
         return commandline::WrongCall("kestrova-open", "unknown option", argv[1]);
-    if (argc != at + 1) {
+    const QString sample = argc == at ? SampleDisc() : QString();
+    if (argc != at + 1 && sample.isEmpty()) {
         const int status = commandline::WrongCall("kestrova-open",
                                                   argc <= at ? "missing the FOLDER to open"
                                                              : "takes one FOLDER, but was also given",
@@ -80,7 +98,7 @@ int main(int argc, char** argv) {
         return status;
     }
     if (commandline::RefuseWithoutDisplay()) return 1;
-    QString folder = QString::fromLocal8Bit(argv[at]);
+    QString folder = sample.isEmpty() ? QString::fromLocal8Bit(argv[at]) : sample;
     // Some file managers pass a URL even for a local folder.
     if (folder.startsWith(QLatin1String("file:"))) folder = QUrl(folder).toLocalFile();
     const QFileInfo info(folder);

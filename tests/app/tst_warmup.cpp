@@ -67,6 +67,25 @@ private Q_SLOTS:
         QCOMPARE(completions.count(), 0);
         frmFirst = nullptr;
     }
+
+    // Once its library is open, the engine starts only when nothing holds it back (a transition
+    // that began while the library was opening keeps its frames), and then at once.
+    void engineStartWaitsWhileHeld() {
+        if (WebEngineStarted()) QSKIP("the engine has started in this process already: run alone");
+        int asked = 0;
+        bool holding = true;
+        HoldWebEngineStartWhile([&] {
+            ++asked;
+            return holding;
+        });
+        StartWebEngine();
+        // Asked first once the library is open, then at every look.
+        QTRY_VERIFY_WITH_TIMEOUT(asked >= 5, 60000);
+        QVERIFY(!WebLayerLoaded());
+        holding = false;
+        QTRY_VERIFY_WITH_TIMEOUT(WebLayerLoaded(), 5000);
+        HoldWebEngineStartWhile(nullptr);
+    }
 };
 
 QTEST_MAIN(TestWarmUp)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts an installed desktop entry as a desktop would, under an Xvfb of its own (session.sh):
 #   desktop-entry.sh ENTRY.desktop WORKDIR [FOLDER]
-# its Exec (with %f/%F/%u/%U standing for FOLDER when given) in its Path, else in the home folder.
+# its Exec (with %f/%F/%u/%U standing for FOLDER when given) in its Path, else in the home folder;
+# E2E_DISC names the disc an entry opens when it is given no folder and names none itself.
 # A folder holding a disc: the intro and the preface follow one another with no message box, and
 # the reader's way out (preface, 退出, credits) ends the program with exit code 0. A folder without
 # one (EXPECT=refused): the launcher's message box, no program started, exit code 1 after Enter.
@@ -21,8 +22,9 @@ for w in "${words[@]:1}"; do
   case "$w" in %f|%F|%u|%U) [ -n "$folder" ] && args+=("$folder");; %*) ;; *) args+=("$w");; esac
 done
 echo "running: $prog ${args[*]} (in ${path:-the home folder})"
-# The disc: the folder given, else the entry's Path, else the folder its Exec names.
-disc=${folder:-${path:-${args[${#args[@]}-1]:-}}}
+# The disc: the folder given, else the entry's Path, else the folder its Exec names, else E2E_DISC.
+last=${E2E_DISC:-}; [ ${#args[@]} -eq 0 ] || last=${args[${#args[@]}-1]}
+disc=${folder:-${path:-$last}}
 [ -n "$path" ] || export E2E_CWD="$work/home"
 E2E_ARGS="${args[*]}" session_start "$prog" "$disc" "$work"
 

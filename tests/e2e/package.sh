@@ -5,8 +5,9 @@
 # checks them with lintian, installs the reader's with `apt-get install ./kestrova_*.deb` (the
 # default application for folders stays the file manager's; a disc folder's content type is
 # Kestrova's, read by TREEMAGIC), validates its desktop entries and metainfo, then the kiosk's,
-# starts the menu entry, the folder entry (on a copy of the sample disc and on an empty folder) and
-# the kiosk session, then purges both and checks that nothing of them is left. The machine is left as it was
+# starts the menu entry, a folder through Thunar's "Open With" (openwith.sh), the disc entry (on a
+# copy of the sample disc and on an empty folder) and the kiosk session, by itself and as systemd runs
+# its unit, then purges both and checks that nothing of them is left. The machine is left as it was
 # however the test ends (trap). Exit 77 (skipped, with the reason) where the packaging tools or the
 # rights to install are missing, or where a kestrova package is installed already.
 set -u
@@ -18,7 +19,7 @@ fail() { echo "FAIL $*"; fails=$((fails + 1)); }
 
 missing=()
 for t in cpack dpkg-deb dpkg-shlibdeps apt-get lintian desktop-file-validate appstreamcli cage grim Xvfb \
-         xdotool import useradd userdel runuser setsid flock gio thunar pcmanfm; do
+         xdotool import useradd userdel runuser setsid flock gio xdg-mime gdbus thunar pcmanfm; do
   command -v "$t" >/dev/null || missing+=("$t")
 done
 [ ${#missing[@]} -eq 0 ] || skip "the packaging test needs ${missing[*]} (scripts/install-deps.sh installs them)"
@@ -95,8 +96,10 @@ others=$(sed -n 's/^Inst \([^ ]*\).*/\1/p' "$work/simulate.log" | grep -vxE 'kes
 mkdir -p "$work/gio-home"
 giomime() { env -i PATH=/usr/bin:/bin HOME="$work/gio-home" XDG_CONFIG_HOME="$work/gio-home/.config" \
   XDG_DATA_HOME="$work/gio-home/.local/share" gio mime "$@" 2>&1; }
-folders_before=$(giomime inode/directory | head -n 1)
-echo "     before: $folders_before"
+xdgmime() { env -i PATH=/usr/bin:/bin HOME="$work/gio-home" XDG_CONFIG_HOME="$work/gio-home/.config" \
+  XDG_DATA_HOME="$work/gio-home/.local/share" xdg-mime query default inode/directory 2>&1; }
+folders_before=$(giomime inode/directory | head -n 1) xdg_before=$(xdgmime)
+echo "     before: $folders_before; xdg-mime: $xdg_before"
 # From here the cleanup purges, even after an install that failed half-way.
 : >"$mark"; : >"$work/files.txt"; installed=yes
 (cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y "./$(basename "$deb")") \
@@ -107,8 +110,13 @@ folders_after=$(giomime inode/directory | head -n 1)
 if [ "$folders_after" = "$folders_before" ] && [[ "$folders_after" != *kestrova* ]]; then
   echo "ok   folders still open in the file manager: $folders_after"; else
   fail "folders: '$folders_before' before the install, '$folders_after' after"; fi
-giomime inode/directory | grep -q kestrova && fail "kestrova-open is registered for every folder" ||
-  echo "ok   kestrova-open is not registered for inode/directory"
+xdg_after=$(xdgmime)
+[ "$xdg_after" = "$xdg_before" ] && echo "ok   xdg-mime query default inode/directory: still '$xdg_after'" ||
+  fail "xdg-mime query default inode/directory: '$xdg_before' before the install, '$xdg_after' after"
+# Whatever order a desktop reads them in, no Kestrova entry is there to be taken for folders.
+if giomime inode/directory | grep -q kestrova || grep -h '^inode/directory=' /usr/share/applications/mimeinfo.cache | grep -q kestrova; then
+  fail "a Kestrova entry is registered for every folder"; else
+  echo "ok   no Kestrova entry is registered for inode/directory (gio, mimeinfo.cache)"; fi
 giomime x-content/x-kestrova-disc | head -n 1 | grep -q 'kestrova-open.desktop' &&
   echo "ok   a Kestrova disc opens with kestrova-open.desktop" || { fail "x-content/x-kestrova-disc"; giomime x-content/x-kestrova-disc; }
 # The disc's type by its tree: a folder with db.mdb (any case) is one, an empty folder is not.
@@ -180,11 +188,16 @@ mkdir -p "$work/copy" "$work/empty"
 cp -a /usr/share/kestrova/disc "$work/copy/disc"
 "$here/kiosk.sh" "$session" "$user" "$work/kiosk" >"$work/kiosk.log" 2>&1 & kiosk=$!
 report() { echo "--- $1 ($work/$1.log)"; sed 's/^/  /' "$work/$1.log"; [ "$2" -eq 0 ] || fail "the $1 run"; }
-"$here/desktop-entry.sh" "$app" "$work/menu" >"$work/menu.log" 2>&1; report menu $?
+E2E_DISC=/usr/share/kestrova/disc "$here/desktop-entry.sh" "$app" "$work/menu" >"$work/menu.log" 2>&1; report menu $?
+"$here/openwith.sh" "$work/openwith" "$work/copy/disc" "$work/empty" >"$work/openwith.log" 2>&1; report openwith $?
 "$here/desktop-entry.sh" "$opener" "$work/folder" "$work/copy/disc" >"$work/folder.log" 2>&1; report folder $?
 EXPECT=refused "$here/desktop-entry.sh" "$opener" "$work/refused" "$work/empty" >"$work/refused.log" 2>&1
 report refused $?
 wait $kiosk; report kiosk $?
+# The unit itself, run by a real systemd in a namespace of its own (systemd-unit.sh).
+"$here/systemd-unit.sh" /usr/lib/systemd/system/kestrova-kiosk@.service "$work/unit-run" >"$work/unit-run.log" 2>&1
+rc=$?
+if [ $rc -eq 77 ]; then echo "     the unit under systemd: $(tail -n 1 "$work/unit-run.log")"; else report unit-run $rc; fi
 
 cleanup
 echo "$fails failure(s)"

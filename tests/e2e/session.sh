@@ -325,11 +325,6 @@ focus_after_boxes() {
       after=$(ink_text "focus-$name" "$x" "$y" "$w" "$h"); [ "$after" -gt $((before + 15)) ] && break
     done
     if [ "$after" -gt $((before + 15)) ]; then echo "ok   $name: after the box, typing reaches the box that had the focus ($before -> $after)"
-    elif [ "${E2E_DESKTOP:-bare}" = weston-kiosk ]; then
-      # Known: weston's kiosk shell keeps the keyboard with no window once a box has gone, and
-      # takes no request to give it back; a click does.
-      echo "skip $name: after the box, typing reaches nothing on weston's kiosk shell (ink $before -> $after)"
-      click "$bx" "$by"
     else echo "FAIL $name: after the box, typing reaches nothing (ink $before -> $after)"; fails=$((fails + 1)); fi
     xdotool key ctrl+a BackSpace
   done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kestrova-open, copied beside a stand-in `kestrova` that reports where it was started: a disc
-# folder (db.mdb in any case, a path or a file: URL) starts the program there; anything else is
-# refused with exit status 1 and a reason on stderr, and nothing is started.
+# folder (db.mdb in any case, a path or a file: URL; none for the sample disc beside it) starts the
+# program there; anything else is refused with exit status 1 and a reason on stderr, and nothing is
+# started.
 #   launcher.sh KESTROVA-OPEN WORKDIR
 set -u
 work=$2
@@ -40,6 +41,15 @@ done <<CASES
 --bogus|2|kestrova-open: unknown option '--bogus'
 -- "$work/disc"|0|started in $work/disc
 CASES
+# No folder: the sample disc of the installation the launcher is in (share/kestrova/disc beside
+# bin/); without one that is the wrong call above.
+mkdir -p "$work/share/kestrova/disc"; : >"$work/share/kestrova/disc/db.mdb"
+rm -f "$STARTED"
+(cd "$work/other" && "$work/bin/kestrova-open") >/dev/null 2>"$work/stderr"; rc=$?
+got=$( [ -f "$STARTED" ] && cat "$STARTED" || cat "$work/stderr")
+if [ $rc -eq 0 ] && [ "$got" = "started in $work/share/kestrova/disc PWD=$work/share/kestrova/disc args=0" ]; then
+  echo "ok   (nothing), a sample disc installed: $got"; else
+  echo "FAIL (nothing), a sample disc installed: exit $rc, '$got'"; fails=$((fails + 1)); fi
 # Without a display on a platform that needs one: one line, exit status 1, nothing started.
 rm -f "$STARTED"
 err=$(QT_QPA_PLATFORM= "$work/bin/kestrova-open" "$work/disc" 2>&1 >/dev/null); rc=$?

@@ -15,7 +15,7 @@ namespace {
 
 // The area the material lies in, above the scale bar and the label card.
 const QRectF kArea(16, 14, 272, 244);
-const QPointF KKCentre = kArea.center();
+const QPointF KCentre = kArea.center();
 
 struct TCtx {
     QPainter& P;
@@ -154,7 +154,7 @@ void CutFace(TCtx& c, QPointF centre, double r, double angle, const QColor& skin
 
 // Positions spread over the area in a loose heap, drawn from the back (top) to the front.
 // `item` is about the half size of one piece, so that none runs off the picture.
-QVector<QPointF> Heap(TCtx& c, int n, double sx, double sy, double item = 16, QPointF centre = KKCentre) {
+QVector<QPointF> Heap(TCtx& c, int n, double sx, double sy, double item = 16, QPointF centre = KCentre) {
     QVector<QPointF> pts;
     const double mx = kArea.width() / 2 - item - 4, my = kArea.height() / 2 - item - 4;
     if (n <= 5) {
@@ -216,7 +216,7 @@ void Leaf(TCtx& c, QPointF base, QPointF tip, double width, const QColor& col, i
 
 void KRoot(TCtx& c) {
     const double lean = c.Rnd.Range(-12, 12);
-    const QPointF head(KKCentre.x() + c.Rnd.Range(-20, 20), kArea.top() + 30);
+    const QPointF head(KCentre.x() + c.Rnd.Range(-20, 20), kArea.top() + 30);
     const QPointF axis = Dir(90 + lean);
     QVector<QPointF> main{head};
     for (int i = 1; i <= 4; ++i)
@@ -275,7 +275,7 @@ void KStick(TCtx& c) {
         const double ang = base + c.Rnd.Range(-6, 6);
         const QPointF d = Dir(ang);
         const double len = c.Rnd.Range(170, 230), r = c.Rnd.Range(9, 13);
-        const QPointF mid = KKCentre + Perp(d) * ((i - (n - 1) / 2.0) * 34) + d * c.Rnd.Range(-15, 15);
+        const QPointF mid = KCentre + Perp(d) * ((i - (n - 1) / 2.0) * 34) + d * c.Rnd.Range(-15, 15);
         const QPointF a = mid - d * (len / 2), b = mid + d * (len / 2);
         const TTube t = Tube(c, {a, (a + b) / 2 + Perp(d) * c.Rnd.Range(-6, 6), b}, Taper(40, r, r * 0.8),
                              Sh(c.C1, 0.3, 0.35, 4, 0.5), 0.15);
@@ -285,7 +285,7 @@ void KStick(TCtx& c) {
 }
 
 void KClaw(TCtx& c) {
-    const QPointF root(KKCentre.x(), kArea.bottom() - 45);
+    const QPointF root(KCentre.x(), kArea.bottom() - 45);
     const int n = c.Rnd.Int(5, 7);
     const TShading s = Sh(c.C1, 0.25, 0.45, 3, 0.5);
     for (int i = 0; i < n; ++i) {
@@ -544,7 +544,7 @@ void KQuill(TCtx& c) {
         const double ang = base + c.Rnd.Range(-5, 5);
         const QPointF d = Dir(ang);
         const double len = c.Rnd.Range(180, 220), r = c.Rnd.Range(13, 17);
-        const QPointF mid = KKCentre + Perp(d) * ((i - 1) * 46.0) + d * c.Rnd.Range(-10, 10);
+        const QPointF mid = KCentre + Perp(d) * ((i - 1) * 46.0) + d * c.Rnd.Range(-10, 10);
         const TTube t = Tube(c, {mid - d * (len / 2), mid + d * (len / 2)}, Taper(40, r, r * 0.92),
                              Sh(c.C1, 0.2, 0.5, 3, 0.5), 0.12);
         // Lenticels across the outer bark.
@@ -598,10 +598,10 @@ void KPlate(TCtx& c) {
 }
 
 void KRubber(TCtx& c) {
-    PlatePiece(c, KKCentre + QPointF(-40, -60), 60, 26, -15, false);
-    PlatePiece(c, KKCentre + QPointF(50, -55), 52, 24, -10, true);
+    PlatePiece(c, KCentre + QPointF(-40, -60), 60, 26, -15, false);
+    PlatePiece(c, KCentre + QPointF(50, -55), 52, 24, -10, true);
     // A piece broken across, its halves held by silvery rubber threads.
-    const QPointF a = KKCentre + QPointF(-45, 40), b = KKCentre + QPointF(52, 52);
+    const QPointF a = KCentre + QPointF(-45, 40), b = KCentre + QPointF(52, 52);
     PlatePiece(c, a, 48, 26, -8, false);
     PlatePiece(c, b, 44, 24, -4, false);
     c.P.setBrush(Qt::NoBrush);
@@ -621,7 +621,7 @@ void KLeaf(TCtx& c) {
     const bool serrate = c.C2.red() > c.C2.green(); // the loquat's rusty underside and toothed edge
     for (int i = 0; i < 3; ++i) {
         const double ang = -112 + i * 32 + c.Rnd.Range(-5, 5);
-        const QPointF base = KKCentre + QPointF(-30 + i * 18, 100 - i * 6),
+        const QPointF base = KCentre + QPointF(-30 + i * 18, 100 - i * 6),
                       tip = base + Dir(ang) * c.Rnd.Range(165, 185);
         Leaf(c, base, tip, c.Rnd.Range(52, 66), i == 1 && serrate ? c.C2 : c.C1, serrate ? 16 : 0, true,
              serrate ? 6 : 30);
@@ -640,7 +640,7 @@ void KLeaflets(TCtx& c) {
 
 void KLobed(TCtx& c) {
     for (int i = 0; i < 3; ++i) {
-        const QPointF base = KKCentre + QPointF(-80 + i * 62, 96 - (i % 2) * 24);
+        const QPointF base = KCentre + QPointF(-80 + i * 62, 96 - (i % 2) * 24);
         const double ang = -100 + i * 25 + c.Rnd.Range(-8, 8);
         const QPointF d = Dir(ang), n = Perp(d);
         const QColor col = i == 1 ? c.C2 : c.C1; // one leaf turned over: its woolly white underside
@@ -676,7 +676,7 @@ void KBuds(TCtx& c) {
 void KThreads(TCtx& c) {
     c.P.setBrush(Qt::NoBrush);
     for (int k = 0; k < 300; ++k) {
-        const QPointF at = KKCentre + QPointF(c.Rnd.Gauss() * 55, c.Rnd.Gauss() * 38);
+        const QPointF at = KCentre + QPointF(c.Rnd.Gauss() * 55, c.Rnd.Gauss() * 38);
         const QColor col = Mix(c.C1, c.C2, std::pow(c.Rnd.Unit(), 2));
         Hair(c, at, c.Rnd.Range(0, 360), c.Rnd.Range(14, 34), c.Rnd.Range(0.9, 1.9),
              Shade(col, c.Rnd.Range(0.8, 1.15)));
@@ -1033,7 +1033,7 @@ void KJointed(TCtx& c) {
     const double base = c.Rnd.Range(-32, -22);
     for (int k = 0; k < 44; ++k) {
         const QPointF d = Dir(base + c.Rnd.Range(-4, 4));
-        const QPointF mid = KKCentre + Perp(d) * c.Rnd.Gauss() * 28 + d * c.Rnd.Range(-25, 25);
+        const QPointF mid = KCentre + Perp(d) * c.Rnd.Gauss() * 28 + d * c.Rnd.Range(-25, 25);
         const double len = c.Rnd.Range(150, 230);
         const QPointF a = mid - d * (len / 2);
         const QColor col = Shade(c.C1, c.Rnd.Range(0.8, 1.15));
@@ -1049,7 +1049,7 @@ void KJointed(TCtx& c) {
 
 void KCordyceps(TCtx& c) {
     for (int i = 0; i < 4; ++i) {
-        const QPointF at = KKCentre + QPointF(-90 + i * 58 + c.Rnd.Range(-6, 6), 40 + c.Rnd.Range(-10, 10));
+        const QPointF at = KCentre + QPointF(-90 + i * 58 + c.Rnd.Range(-6, 6), 40 + c.Rnd.Range(-10, 10));
         QVector<QPointF> body;
         for (int k = 0; k < 5; ++k)
             body.append(at + QPointF(std::sin(k * 0.6) * 10 - 8, k * 14.0 - 28));
@@ -1072,7 +1072,7 @@ void KCordyceps(TCtx& c) {
 
 void KMushroom(TCtx& c) {
     for (int i = 0; i < 2; ++i) {
-        const QPointF at = KKCentre + QPointF(i ? 48 : -38, i ? 40 : -34);
+        const QPointF at = KCentre + QPointF(i ? 48 : -38, i ? 40 : -34);
         const double rx = i ? 70 : 82, ry = i ? 50 : 58;
         // The stalk, to the side, under the cap.
         Tube(c,
@@ -1101,13 +1101,13 @@ void KMushroom(TCtx& c) {
 
 void KBlocks(TCtx& c) {
     // The whole sclerotium, its wrinkled skin cut open.
-    const QPointF big = KKCentre + QPointF(-55, -35);
+    const QPointF big = KCentre + QPointF(-55, -35);
     const QPainterPath whole = BlobPath(c.Rnd, big, 62, 48, -10, 0.12, 5, 0.06);
     ShadeShape(c.P, whole, Sh(c.C2, 0.2, 0.6, 2.5, 0.6), c.Sub());
     ShadeShape(c.P, BlobPath(c.Rnd, big + QPointF(10, 6), 40, 28, -10, 0.08), Sh(c.C1, 0.1, 0.3, 2, 0.3),
                c.Sub());
     // Cubes of the white flesh.
-    const auto pos = Heap(c, 7, 45, 26, 30, KKCentre + QPointF(25, 40));
+    const auto pos = Heap(c, 7, 45, 26, 30, KCentre + QPointF(25, 40));
     for (const QPointF at : pos) {
         const double s = c.Rnd.Range(17, 22), skew = c.Rnd.Range(-0.3, 0.3);
         const QPointF x(s, s * 0.3 * (1 + skew)), y(-s * 0.75, s * 0.35), z(0, s * 0.95);
@@ -1145,11 +1145,11 @@ void KSeaweed(TCtx& c) {
                 branch(to, ang + c.Rnd.Range(-45, 45), len * 0.7, depth + 1);
     };
     for (int k = 0; k < 3; ++k)
-        branch(QPointF(KKCentre.x() - 30 + k * 30, kArea.bottom() - 10), -90 + (k - 1) * 25, 60, 0);
+        branch(QPointF(KCentre.x() - 30 + k * 30, kArea.bottom() - 10), -90 + (k - 1) * 25, 60, 0);
     c.P.setPen(Qt::NoPen);
     c.P.setBrush(WithAlpha(QColor(236, 236, 230), 110));
     for (int k = 0; k < 90; ++k)
-        c.P.drawEllipse(KKCentre + QPointF(c.Rnd.Gauss() * 60, c.Rnd.Gauss() * 60), 0.8, 0.8);
+        c.P.drawEllipse(KCentre + QPointF(c.Rnd.Gauss() * 60, c.Rnd.Gauss() * 60), 0.8, 0.8);
 }
 
 void KTears(TCtx& c) {
@@ -1190,7 +1190,7 @@ void KBrick(TCtx& c) {
 // ----- animals -----
 
 void KAntler(TCtx& c) {
-    const QPointF base(KKCentre.x() + 15, kArea.bottom() - 20);
+    const QPointF base(KCentre.x() + 15, kArea.bottom() - 20);
     const TShading velvet = Sh(c.C1, 0.3, 0.55, 2, 0.55);
     const TTube branch =
         Tube(c, {base + QPointF(-8, -40), base + QPointF(-45, -95), base + QPointF(-62, -150)},
@@ -1226,10 +1226,10 @@ void Legs(TCtx& c, QPointF at, double ang, double len, const QColor& col, double
 void KScorpion(TCtx& c) {
     // Drawn a quarter larger than life in the frame, about its middle.
     c.P.save();
-    c.P.translate(KKCentre + QPointF(0, 14));
+    c.P.translate(KCentre + QPointF(0, 14));
     c.P.scale(1.25, 1.25);
-    c.P.translate(-KKCentre);
-    const QPointF head(KKCentre.x() - 20, KKCentre.y() - 30);
+    c.P.translate(-KCentre);
+    const QPointF head(KCentre.x() - 20, KCentre.y() - 30);
     const QColor body = c.C1, tail = c.C2;
     for (int side : {1, -1})
         for (int k = 0; k < 4; ++k)
@@ -1275,7 +1275,7 @@ void KScorpion(TCtx& c) {
 void KCentipede(TCtx& c) {
     const double ang = -28;
     const QPointF d = Dir(ang), n = Perp(d);
-    const QPointF start = KKCentre - d * 118;
+    const QPointF start = KCentre - d * 118;
     // The bamboo strip it was dried on.
     Tube(c, {start - d * 12, start + d * 250}, Taper(10, 3, 3), Sh(QColor(206, 180, 120), 0.3, 0.3, 4, 0.4),
          0.2);
@@ -1305,7 +1305,7 @@ void KCentipede(TCtx& c) {
 
 void KShell(TCtx& c) {
     for (int i = 0; i < 2; ++i) {
-        const QPointF at = KKCentre + QPointF(i ? 40 : -40, i ? 45 : -40);
+        const QPointF at = KCentre + QPointF(i ? 40 : -40, i ? 45 : -40);
         const double ang = i ? -25 : -15;
         const QPainterPath outer = BlobPath(c.Rnd, at, 82, 36, ang, 0.16, 3, 0.08);
         if (i == 1) { // the inner face, smooth as porcelain
@@ -1349,7 +1349,7 @@ void KPearls(TCtx& c) {
 }
 
 void KGecko(TCtx& c) {
-    const QPointF body(KKCentre.x(), KKCentre.y() - 20);
+    const QPointF body(KCentre.x(), KCentre.y() - 20);
     // The bamboo splints that hold it flat.
     Tube(c, {body + QPointF(-80, -40), body + QPointF(80, 40)}, Taper(6, 2.5, 2.5),
          Sh(QColor(206, 180, 120), 0.3, 0.3, 4, 0.4), 0.2);
@@ -1677,7 +1677,7 @@ QImage DrawSpecimenPhoto(const TSpecimen& specimen) {
     if (!Kinds().contains(kind)) kind = QStringLiteral("lump");
     const std::uint64_t seed = SeedOf(specimen.Name + '|' + specimen.PictureName);
     const bool dark = DarkGround(kind);
-    QImage photo(KKPhotoWidth, KKPhotoHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage photo(KPhotoWidth, KPhotoHeight, QImage::Format_ARGB32_Premultiplied);
     Ground(photo, dark, seed);
 
     QImage layer(photo.size(), QImage::Format_ARGB32_Premultiplied);

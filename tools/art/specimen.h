@@ -8,8 +8,8 @@
 
 namespace art {
 
-inline constexpr int KKPhotoWidth = 304; // the picture pane's size, so the pane keeps its place
-inline constexpr int KKPhotoHeight = 352;
+inline constexpr int KPhotoWidth = 304; // the picture pane's size, so the pane keeps its place
+inline constexpr int KPhotoHeight = 352;
 
 struct TSpecimen {
     QString Name;        // drug name, on the label

@@ -7,7 +7,7 @@ TProgress::TProgress(const QString& command, int total)
     : TProgress(command, total, stderr, isatty(STDERR_FILENO) != 0) {}
 
 TProgress::TProgress(const QString& command, int total, std::FILE* out, bool terminal)
-    : FCommand(command), FTotal(total), FOut(out), FTerminal(terminal), FShown(total >= KKProgressRecords) {}
+    : FCommand(command), FTotal(total), FOut(out), FTerminal(terminal), FShown(total >= KProgressRecords) {}
 
 TProgress::~TProgress() {
     End();

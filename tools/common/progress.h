@@ -8,7 +8,7 @@
 
 class TProgress {
 public:
-    static constexpr int KKProgressRecords = 2000;
+    static constexpr int KProgressRecords = 2000;
 
     // `command` heads every line ("build"); `total` is the catalogue's size. `terminal` says whether
     // the output is a terminal; by default whether standard error is one.

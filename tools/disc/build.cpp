@@ -46,7 +46,7 @@ QStringList DiscTextFiles() {
 
 namespace {
 
-const int KKJpegQuality = 90;
+const int KJpegQuality = 90;
 
 // An existing path under `dir` for `name`, found without regard to case; empty when there is none.
 QString Existing(const QString& dir, const QString& name) {
@@ -231,7 +231,7 @@ private:
         if (image.isNull())
             throw Exception(
                 QStringLiteral("%1 cannot be read as a picture: %2").arg(file, reader.errorString()));
-        const QByteArray jpeg = EncodeJpeg(image, KKJpegQuality);
+        const QByteArray jpeg = EncodeJpeg(image, KJpegQuality);
         const QString refusal = TJPEGImage::Refusal(jpeg);
         if (!refusal.isEmpty())
             throw Exception(QStringLiteral("%1 cannot be a picture of the disc: %2").arg(file, refusal));
@@ -252,7 +252,7 @@ private:
         for (const QString& name : art::FixedPictureNames()) {
             if (taken.contains(name.toLower())) continue;
             if (FSource.DrawMissingPictures) {
-                add(name, EncodeJpeg(art::DrawFixedPicture(name), KKJpegQuality));
+                add(name, EncodeJpeg(art::DrawFixedPicture(name), KJpegQuality));
                 ++FReport.Drawn;
             } else {
                 Warn(QStringLiteral("picture \"%1\" is missing from pictures/").arg(name));
@@ -286,7 +286,7 @@ private:
             }
             if (taken.contains(name.toLower())) continue;
             if (FSource.DrawMissingPictures) {
-                add(name, EncodeJpeg(DrawRecordPhoto(FSource, r), KKJpegQuality));
+                add(name, EncodeJpeg(DrawRecordPhoto(FSource, r), KJpegQuality));
                 ++FReport.Drawn;
             } else {
                 Warn(QStringLiteral(

@@ -42,7 +42,7 @@
 namespace {
 
 // The most bytes a file system takes in one file name.
-constexpr qsizetype KKMaxNameBytes = 255;
+constexpr qsizetype KMaxNameBytes = 255;
 
 // A resource name as one file name, followed by `suffix`. '/', '\\', '%', '~', and control
 // characters become %XX (their UTF-8 bytes), a lone surrogate %uXXXX, "." and ".." are escaped
@@ -73,7 +73,7 @@ QString FileNameFor(const QString& name, const QString& suffix = {}) {
     QString out = pieces.join(QString());
     if (out == "." || out == "..") out.replace(u'.', QStringLiteral("%2E"));
     if (out.isEmpty()) out = QStringLiteral("%"); // no escape gives a lone %
-    const qsizetype room = KKMaxNameBytes - suffix.toUtf8().size();
+    const qsizetype room = KMaxNameBytes - suffix.toUtf8().size();
     if (out.toUtf8().size() > room) {
         const QByteArray utf16(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
         const QString tail =
@@ -96,7 +96,7 @@ QString FileNameFor(const QString& name, const QString& suffix = {}) {
 // short enough. pictures/ takes such names as they are, since the build reads them back by name.
 bool TakenAsFileName(const QString& name, const QString& suffix) {
     return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != "." &&
-           name != ".." && (name + suffix).toUtf8().size() <= KKMaxNameBytes &&
+           name != ".." && (name + suffix).toUtf8().size() <= KMaxNameBytes &&
            QString::fromUtf8((name + suffix).toUtf8()) == name + suffix;
 }
 

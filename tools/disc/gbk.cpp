@@ -97,7 +97,7 @@ const QRegularExpression& HttpEquivCharset() {
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
-const QString KKDeclaration =
+const QString KDeclaration =
     QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">");
 } // namespace
 
@@ -118,14 +118,14 @@ QByteArray GbkPage(const QByteArray& utf8Html, const QString& where) {
                                              QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = head.match(html);
         if (m.hasMatch())
-            html.insert(m.capturedEnd(), '\n' + KKDeclaration);
+            html.insert(m.capturedEnd(), '\n' + KDeclaration);
         else
-            html.prepend(KKDeclaration + '\n');
+            html.prepend(KDeclaration + '\n');
     } else {
         const qsizetype at = found.first().first;
         for (qsizetype i = found.size() - 1; i >= 0; --i)
             html.remove(found[i].first, found[i].second);
-        html.insert(at, KKDeclaration);
+        html.insert(at, KDeclaration);
     }
     return EncodeGbk(html, where);
 }

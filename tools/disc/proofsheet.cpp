@@ -18,7 +18,7 @@
 
 namespace {
 
-const int KKThumbSize = 96;
+const int KThumbSize = 96;
 
 QString Html(const QString& text) {
     return text.toHtmlEscaped();
@@ -28,8 +28,7 @@ QString Html(const QString& text) {
 QString EncodedThumbnail(QByteArrayView bytes) {
     QImage image;
     if (!image.loadFromData(QByteArray(bytes.data(), bytes.size()), "JPEG")) return {};
-    const QImage thumb =
-        image.scaled(KKThumbSize, KKThumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage thumb = image.scaled(KThumbSize, KThumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
@@ -74,7 +73,7 @@ QString PageLink(const QString& path, const QString& label, const QString& fallb
              Html(own ? label : label + QStringLiteral(" (fallback)")));
 }
 
-const char* const KKStyle = R"(
+const char* const KStyle = R"(
 body { font-family: sans-serif; margin: 1.5em; color: #222; }
 h1 { font-size: 1.4em; } h2 { font-size: 1.2em; margin-top: 2em; }
 table { border-collapse: collapse; }
@@ -111,7 +110,7 @@ void WriteProofSheet(const QString& dir, const TCheckResult& result, const QStri
     html += QStringLiteral(
                 "<!DOCTYPE html>\n<html lang=\"zh\">\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
                 "<style>%2</style>\n</head>\n<body>\n")
-                .arg(Html(QStringLiteral("Proof sheet: ") + disc), QString::fromLatin1(KKStyle));
+                .arg(Html(QStringLiteral("Proof sheet: ") + disc), QString::fromLatin1(KStyle));
     html += QStringLiteral("<h1>%1</h1>\n<p id=\"summary\">%2 records, %3 problems.</p>\n")
                 .arg(Html(QStringLiteral("Proof sheet: ") + disc), QString::number(result.Records.size()),
                      QString::number(result.Findings.size()));

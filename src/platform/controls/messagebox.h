@@ -7,3 +7,8 @@
 // Makes the boxes asked for from now on appear on the screen (unless a handler is installed). Every
 // program linking the controls does so as it starts (messageboxpresenter.cpp).
 void InstallMessageBoxes();
+
+// Where a box is shown: a window of its own, or drawn inside the stage (see messagebox.cpp for
+// the window system that needs it). Auto decides by the window system; tests choose.
+enum class TBoxPlace { Auto, Window, Stage };
+void SetBoxPlace(TBoxPlace place);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -210,6 +211,22 @@ bool WindowsManaged() {
     const QString platform = QGuiApplication::platformName();
     if (platform.startsWith(QLatin1String("wayland"))) return true;
     return platform == QLatin1String("xcb") && X11WindowManagerRunning();
+}
+
+QString X11WindowManagerName() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !X11WindowManagerRunning()) return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t wm = WindowProperty(c, screen->root, Atom(c, "_NET_SUPPORTING_WM_CHECK"));
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, wm, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING"), 0, 256), nullptr);
+    QString name;
+    if (r && r->format == 8)
+        name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(r)),
+                                 xcb_get_property_value_length(r));
+    free(r);
+    return name;
 }
 
 void ShowStageFilled(QWidget* window) {

@@ -3,6 +3,7 @@
 // compositor sees a single application window for the whole run, and no form ever has to place a
 // top-level window itself (a Wayland client cannot). Message boxes stay windows of their own,
 // transient for the stage.
+class QString;
 class QWidget;
 
 // Makes `window` the stage (nullptr: none). Forms shown modally from now on are shown inside it; a
@@ -17,6 +18,9 @@ void ShowStageFilled(QWidget* window);
 
 // A window manager or compositor places and sizes top-level windows.
 bool WindowsManaged();
+
+// The name an EWMH window manager gives itself on X, or nothing.
+QString X11WindowManagerName();
 
 // Makes the stage the active window again (after a box of its own has closed).
 void ActivateStage();

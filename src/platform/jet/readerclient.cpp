@@ -45,7 +45,7 @@ public:
     // A value (UTF-16LE, or NULL) straight into the rows.
     void Value(TRowSet& rows, int column) {
         const quint32 length = U32();
-        if (length == jetreader::KKNull) {
+        if (length == jetreader::KNull) {
             rows.AppendNull(column);
             return;
         }
@@ -54,9 +54,9 @@ public:
         FPos += qsizetype(length);
     }
     void Magic() {
-        constexpr qsizetype n = sizeof jetreader::KKMagic;
+        constexpr qsizetype n = sizeof jetreader::KMagic;
         Need(n);
-        if (QByteArrayView(FData.constData(), n) != QByteArrayView(jetreader::KKMagic, n)) Malformed();
+        if (QByteArrayView(FData.constData(), n) != QByteArrayView(jetreader::KMagic, n)) Malformed();
         FPos = n;
     }
     [[noreturn]] void Malformed() const {
@@ -106,7 +106,7 @@ QByteArray RunReader(const QString& file, const QStringList& arguments) {
     const QString program = ReaderProgram();
     if (program.isEmpty())
         throw Exception(QStringLiteral("The database reader %1 is not installed.")
-                            .arg(QLatin1String(jetreader::KKProgram)));
+                            .arg(QLatin1String(jetreader::KProgram)));
     const qint64 size = QFileInfo(file).size();
     const qint64 limitMs = GBaseTimeLimitMs + size / (4 << 20) * 1000;
     // No file yields more than a small multiple of its size as text; a reader that goes on is looping.
@@ -115,7 +115,7 @@ QByteArray RunReader(const QString& file, const QStringList& arguments) {
     QProcess process;
     process.setProgram(program);
     process.setArguments(
-        QStringList{QLatin1String(jetreader::KKTimeLimit), QString::number(limitMs / 1000 + 5)} + arguments);
+        QStringList{QLatin1String(jetreader::KTimeLimit), QString::number(limitMs / 1000 + 5)} + arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::ReadOnly);
@@ -164,7 +164,7 @@ void RequireFile(const QString& file) {
 } // namespace
 
 QString ReaderProgram() {
-    return FindHelperFile(QLatin1String(jetreader::KKProgram), THelperKind::Program);
+    return FindHelperFile(QLatin1String(jetreader::KProgram), THelperKind::Program);
 }
 
 void SetReaderTimeLimit(int baseMilliseconds) {
@@ -215,12 +215,12 @@ TReaderTable ParseTableStream(const QByteArray& data, const QString& file, const
 
 void CheckDatabase(const QString& file) {
     RequireFile(file);
-    ParseCheckStream(RunReader(file, {QLatin1String(jetreader::KKCheck), file}), file);
+    ParseCheckStream(RunReader(file, {QLatin1String(jetreader::KCheck), file}), file);
 }
 
 TReaderTable ReadTable(const QString& file, const QString& table, const QStringList& columns) {
     RequireFile(file);
     const QByteArray out =
-        RunReader(file, QStringList{QLatin1String(jetreader::KKRead), file, table} + columns);
+        RunReader(file, QStringList{QLatin1String(jetreader::KRead), file, table} + columns);
     return ParseTableStream(out, file, table, columns);
 }

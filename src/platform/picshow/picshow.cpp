@@ -14,9 +14,9 @@ namespace {
 // never exposed must not hold a transition for ever).
 constexpr int KPaintWaitMs = 250;
 
-const std::array<const char*, 4> KKBgModeNames = {"bmNone", "bmTiled", "bmStretched", "bmCentered"};
-const std::array<const char*, 7> KKPriorityNames = {"tpIdle",   "tpLowest",  "tpLower",       "tpNormal",
-                                                    "tpHigher", "tpHighest", "tpTimeCritical"};
+const std::array<const char*, 4> KBgModeNames = {"bmNone", "bmTiled", "bmStretched", "bmCentered"};
+const std::array<const char*, 7> KPriorityNames = {"tpIdle",   "tpLowest",  "tpLower",       "tpNormal",
+                                                   "tpHigher", "tpHighest", "tpTimeCritical"};
 
 // The pixels of a picture, decoded now if they were not yet.
 QImage PictureImage(TPicture* picture) {
@@ -324,19 +324,19 @@ void TPicShow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QString TPicShow::BgModeName() const {
-    return QString::fromLatin1(KKBgModeNames[std::size_t(FBgMode)]);
+    return QString::fromLatin1(KBgModeNames[std::size_t(FBgMode)]);
 }
 
 void TPicShow::SetBgModeName(const QString& name) {
-    for (std::size_t i = 0; i < KKBgModeNames.size(); ++i)
-        if (name == QLatin1String(KKBgModeNames[i])) SetBgMode(TBgMode(i));
+    for (std::size_t i = 0; i < KBgModeNames.size(); ++i)
+        if (name == QLatin1String(KBgModeNames[i])) SetBgMode(TBgMode(i));
 }
 
 QString TPicShow::ThreadPriorityName() const {
-    return QString::fromLatin1(KKPriorityNames[std::size_t(FThreadPriority)]);
+    return QString::fromLatin1(KPriorityNames[std::size_t(FThreadPriority)]);
 }
 
 void TPicShow::SetThreadPriorityName(const QString& name) {
-    for (std::size_t i = 0; i < KKPriorityNames.size(); ++i)
-        if (name == QLatin1String(KKPriorityNames[i])) FThreadPriority = TThreadPriority(i);
+    for (std::size_t i = 0; i < KPriorityNames.size(); ++i)
+        if (name == QLatin1String(KPriorityNames[i])) FThreadPriority = TThreadPriority(i);
 }

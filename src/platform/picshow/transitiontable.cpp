@@ -8,7 +8,7 @@ namespace picshow {
 namespace {
 
 using F = TFamily;
-constexpr TStyleDef KKStyles[] = {
+constexpr TStyleDef KStyles[] = {
     {.Family = F::Instant, .Name = "instant"},
     // 1..8 wipes
     {.Family = F::Wipe, .Name = "wipe right", .Wipe = {TDir::Left}},
@@ -201,12 +201,12 @@ constexpr TStyleDef KKStyles[] = {
     {.Family = F::Mosaic, .Name = "mosaic", .Mosaic = {TMosaicKind::Through}},
     {.Family = F::Mosaic, .Name = "resolving mosaic", .Mosaic = {TMosaicKind::Resolving}},
 };
-static_assert(std::size(KKStyles) == KMaxStyle + 1, "one row per style, 0..122");
+static_assert(std::size(KStyles) == KMaxStyle + 1, "one row per style, 0..122");
 
 } // namespace
 
 const TStyleDef& StyleDef(int style) {
-    return KKStyles[(style >= 0 && style <= KMaxStyle) ? style : 0];
+    return KStyles[(style >= 0 && style <= KMaxStyle) ? style : 0];
 }
 
 bool IsMaskFamily(TFamily family) {

@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <future>
@@ -45,6 +47,25 @@ struct TLoadedLayer {
     std::function<void()> Opened;
 };
 TLoadedLayer GLayer;
+
+std::function<bool()> GHold;
+
+// Runs `start` once GHold no longer says busy, looking every 25 ms, 15 s at most.
+void StartWhenFree(std::function<void()> start) {
+    if (!GHold || !GHold()) {
+        start();
+        return;
+    }
+    auto* look = new QTimer(QCoreApplication::instance());
+    look->setInterval(25);
+    QObject::connect(look, &QTimer::timeout, look, [look, limit = QDeadlineTimer(15000), start] {
+        if (GHold && GHold() && !limit.hasExpired()) return;
+        look->stop();
+        look->deleteLater();
+        start();
+    });
+    look->start();
+}
 
 void LayerOpened() {
     if (auto opened = std::exchange(GLayer.Opened, nullptr)) opened();
@@ -128,10 +149,12 @@ void StartWebEngine(QWidget* stage, const QString& page, std::function<void()> s
     QPointer<QWidget> host(stage);
     const QUrl url = page.isEmpty() ? QUrl() : QUrl::fromLocalFile(page);
     GLayer.Opened = [host, url, started = std::move(started)] {
-        if (TWebLayer* layer = WebLayer()) {
-            layer->Start(host, url);
-            if (started) started();
-        }
+        StartWhenFree([host, url, started] {
+            if (TWebLayer* layer = WebLayer()) {
+                layer->Start(host, url);
+                if (started) started();
+            }
+        });
     };
     // Taken already (a page asked for the engine first, and its opening may have said so before
     // there was a warm-up to run): the warm-up follows all the same. Otherwise the opening just
@@ -142,4 +165,8 @@ void StartWebEngine(QWidget* stage, const QString& page, std::function<void()> s
 
 bool WebEngineStarted() {
     return GStarted;
+}
+
+void HoldWebEngineStartWhile(std::function<bool()> busy) {
+    GHold = std::move(busy);
 }

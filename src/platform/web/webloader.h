@@ -30,3 +30,6 @@ bool WebLayerLoaded();
 // sight, on `page` (a local file like the ones the browsers will show).
 void StartWebEngine(QWidget* stage = nullptr, const QString& page = {}, std::function<void()> started = {});
 bool WebEngineStarted();
+// While `busy` says so (15 s at most), the engine's start in the background waits once its module
+// is open: its work on the main thread would take the frames of whatever runs then.
+void HoldWebEngineStartWhile(std::function<bool()> busy);

@@ -9,8 +9,10 @@
 #include "platform/controls/stage.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QResizeEvent>
@@ -24,6 +26,13 @@ namespace {
 QMessageBox* OpenBox() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+// A box drawn inside `stage`.
+QMessageBox* BoxIn(QWidget& stage) {
+    for (auto* box : stage.findChildren<QMessageBox*>())
+        if (box->isVisible()) return box;
     return nullptr;
 }
 
@@ -159,7 +168,158 @@ private slots:
         QVERIFY((centre - stage.geometry().center()).manhattanLength() <= 2);
         QCOMPARE(second, QList<QSize>({QSize(1, 1)}));
     }
+
+    void inStageKeysAndFocus_data();
+    void inStageKeysAndFocus();
+    void inStageSameBox();
+
+    // The stage may go while a box drawn inside it is up (the program ending): the box ends with it.
+    void stageGoesUnderTheBox() {
+        auto* stage = new QWidget;
+        stage->resize(800, 600);
+        SetStage(stage);
+        SetBoxPlace(TBoxPlace::Stage);
+        stage->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage));
+        bool up = false;
+        QTimer::singleShot(0, [&] {
+            up = BoxIn(*stage) != nullptr;
+            delete stage;
+        });
+        ShowMessage(QStringLiteral("x"));
+        SetBoxPlace(TBoxPlace::Auto);
+        QVERIFY(up);
+        QVERIFY(!Stage());
+    }
 };
+
+void TestMessageBox::inStageKeysAndFocus_data() {
+    QTest::addColumn<bool>("okCancel");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("message, Return") << false << int(Qt::Key_Return) << 0 << "确定" << true;
+    QTest::newRow("message, Tab stays, Escape") << false << int(Qt::Key_Escape) << 3 << "确定" << true;
+    QTest::newRow("ok/cancel, Return") << true << int(Qt::Key_Return) << 0 << "确定" << true;
+    QTest::newRow("ok/cancel, Tab to 取消, Return") << true << int(Qt::Key_Return) << 1 << "取消" << false;
+    QTest::newRow("ok/cancel, round the box, Return") << true << int(Qt::Key_Return) << 2 << "确定" << true;
+    QTest::newRow("ok/cancel, Escape") << true << int(Qt::Key_Escape) << 0 << "确定" << false;
+}
+
+// Drawn inside the stage, a box keeps the stage's controls from clicks and keys while it is up,
+// Tab goes round its own buttons only, its keys answer as a box's window does, and the control
+// that had the focus has it back once it has gone.
+void TestMessageBox::inStageKeysAndFocus() {
+    QFETCH(bool, okCancel);
+    QFETCH(int, key);
+    QFETCH(int, tabs);
+    QFETCH(QString, focused);
+    QFETCH(bool, ok);
+    QWidget stage;
+    stage.resize(800, 600);
+    auto* edit = new QLineEdit(&stage);
+    edit->setGeometry(10, 10, 200, 24);
+    auto* other = new QLineEdit(&stage);
+    other->setGeometry(10, 550, 780, 24);
+    SetStage(&stage);
+    SetBoxPlace(TBoxPlace::Stage);
+    stage.show();
+    QVERIFY(QTest::qWaitForWindowActive(&stage));
+    edit->setFocus();
+
+    QString onShow, afterTabs, typed;
+    bool window = true, done = false;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = BoxIn(stage);
+        if (!box) return;
+        window = box->isWindow();
+        onShow = qobject_cast<QAbstractButton*>(QApplication::focusWidget())
+                     ? static_cast<QAbstractButton*>(QApplication::focusWidget())->text()
+                     : QString();
+        // A click on a control under the box, then typing: neither reaches it.
+        QTest::mouseClick(stage.windowHandle(), Qt::LeftButton, {}, QPoint(400, 560));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        typed = edit->text() + other->text();
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) afterTabs = b->text();
+        done = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        // Whatever the checks found, the box goes.
+        if (BoxIn(stage)) BoxIn(stage)->done(0);
+    });
+    const bool answer = okCancel
+                            ? ShowOkCancel(QStringLiteral("联系方式"), QStringLiteral("x")) == TMsgResult::Ok
+                            : (ShowMessage(QStringLiteral("x")), true);
+    SetBoxPlace(TBoxPlace::Auto);
+    SetStage(nullptr);
+    QVERIFY(done);
+    QVERIFY(!window);
+    QCOMPARE(onShow, QStringLiteral("确定"));
+    QCOMPARE(typed, QString());
+    QCOMPARE(afterTabs, focused);
+    QCOMPARE(answer, ok);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(stage.findChildren<QMessageBox*>().isEmpty());
+    QVERIFY(stage.childAt(400, 560) == other);
+}
+
+// The box inside the stage is the box of a window of its own: the same size, text and buttons,
+// centred on the stage under its caption, and an alert to assistive tools with 确定 its default.
+void TestMessageBox::inStageSameBox() {
+    QWidget stage;
+    stage.resize(1024, 768);
+    SetStage(&stage);
+    stage.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stage));
+    const QString text = QStringLiteral("没能按您输入的条件检索到任何东西，请再次确认您的检索条件！");
+    struct Seen {
+        QSize Size;
+        QStringList Labels, Buttons;
+        QPoint Centre;
+        QAccessible::Role Role = QAccessible::NoRole;
+        bool Default = false;
+    };
+    const auto look = [](QMessageBox* box, Seen& seen) {
+        seen.Size = box->size();
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) seen.Labels << l->text();
+        for (QAbstractButton* b : box->buttons())
+            seen.Buttons << b->text();
+        seen.Centre = box->parentWidget() ? box->parentWidget()->geometry().center() : QPoint();
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box)) seen.Role = a->role();
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box->button(QMessageBox::Ok)))
+            seen.Default = a->state().defaultButton;
+    };
+    Seen own, inStage;
+    QTimer::singleShot(0, [&] {
+        if (QMessageBox* box = OpenBox()) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            look(box, own);
+            box->accept();
+        }
+    });
+    ShowMessage(text);
+    SetBoxPlace(TBoxPlace::Stage);
+    QTimer::singleShot(0, [&] {
+        if (QMessageBox* box = BoxIn(stage)) {
+            look(box, inStage);
+            box->accept();
+        }
+    });
+    ShowMessage(text);
+    SetBoxPlace(TBoxPlace::Auto);
+    SetStage(nullptr);
+    QVERIFY(own.Size.width() > 100);
+    QCOMPARE(inStage.Size, own.Size);
+    QCOMPARE(inStage.Labels, own.Labels);
+    QCOMPARE(inStage.Buttons, QStringList{QStringLiteral("确定")});
+    QVERIFY((inStage.Centre - stage.rect().center()).manhattanLength() <= 2);
+    QCOMPARE(own.Role, QAccessible::AlertMessage);
+    QCOMPARE(inStage.Role, QAccessible::AlertMessage);
+    QVERIFY(inStage.Default);
+}
 
 QTEST_MAIN(TestMessageBox)
 #include "tst_messagebox.moc"

@@ -19,7 +19,7 @@
 #include <stdexcept>
 
 namespace {
-const char* const KKNull = "\x01NULL\x01";
+const char* const KNull = "\x01NULL\x01";
 const QString kConnectionMessage =
     QString::fromUtf8("不能连接上《Kestrova》的数据库，请确定\"DB.MDB\"在当前目前中！");
 
@@ -31,7 +31,7 @@ std::vector<QStringList> ParseCsv(const QByteArray& bytes) {
     QString field;
     bool quoted = false, wasQuoted = false, any = false;
     const auto endField = [&] {
-        row << ((!wasQuoted && field == QLatin1String(KKNull)) ? QString() : field);
+        row << ((!wasQuoted && field == QLatin1String(KNull)) ? QString() : field);
         field.clear();
         wasQuoted = false;
     };
@@ -83,7 +83,7 @@ QByteArray RunTool(const QString& program, const QStringList& args, int* exitCod
 // mdb-export's rows of a table, header first.
 std::vector<QStringList> MdbExport(const QString& file, const QString& table) {
     int rc = -1;
-    const QByteArray out = RunTool("mdb-export", {"-0", QString::fromLatin1(KKNull), file, table}, &rc);
+    const QByteArray out = RunTool("mdb-export", {"-0", QString::fromLatin1(KNull), file, table}, &rc);
     if (rc != 0) qFatal("mdb-export failed on %s", qPrintable(file));
     return ParseCsv(out);
 }

@@ -163,7 +163,7 @@ private Q_SLOTS:
                 TResourceModule::Load(FDisc + "/" + PictureLibraryFileName(PictureLibraryIndex(name)));
             const auto bytes = lib->FindResource(u"jpeg", name);
             QVERIFY2(bytes, qPrintable(name));
-            QCOMPARE(QImage::fromData(*bytes, "JPEG").size(), QSize(art::KKPhotoWidth, art::KKPhotoHeight));
+            QCOMPARE(QImage::fromData(*bytes, "JPEG").size(), QSize(art::KPhotoWidth, art::KPhotoHeight));
         }
     }
 

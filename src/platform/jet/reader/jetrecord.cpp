@@ -58,13 +58,13 @@ std::u16string DecodeJet4(const unsigned char* d, size_t n) {
 
 // One converter for the process: opening one per value would cost more than the conversion.
 // iconv's own "no converter" value.
-const iconv_t KKNoConverter = iconv_t(-1); // NOLINT(performance-no-int-to-ptr): the API defines it so
+const iconv_t KNoConverter = iconv_t(-1); // NOLINT(performance-no-int-to-ptr): the API defines it so
 
 class TGbkConverter {
 public:
     TGbkConverter() : FCd(iconv_open("UTF-16LE", "CP936")) {}
     ~TGbkConverter() {
-        if (FCd != KKNoConverter) iconv_close(FCd);
+        if (FCd != KNoConverter) iconv_close(FCd);
     }
     void Convert(const unsigned char* d, size_t n, std::u16string& out) {
         size_t i = 0;
@@ -78,7 +78,7 @@ public:
                 ++runEnd;
             // A double-byte character's second byte may be ASCII: take one more byte when there is one.
             if (runEnd < n) ++runEnd;
-            if (FCd == KKNoConverter) {
+            if (FCd == KNoConverter) {
                 out += '?';
                 ++i;
                 continue;

@@ -182,7 +182,7 @@ int Read(const char* file, const char* tableName, int count, char** names) {
             const size_t start = size_t(col->cur_value_start);
             const size_t length = size_t(col->cur_value_len);
             if (col->cur_value_len <= 0) {
-                Put32(jetreader::KKNull);
+                Put32(jetreader::KNull);
                 continue;
             }
             if (col->cur_value_start < 0 || start + length > format.PageSize)
@@ -221,7 +221,7 @@ int Read(const char* file, const char* tableName, int count, char** names) {
 int main(int argc, char** argv) {
     int arg = 1;
     unsigned seconds = 60;
-    if (arg + 1 < argc && strcmp(argv[arg], jetreader::KKTimeLimit) == 0) {
+    if (arg + 1 < argc && strcmp(argv[arg], jetreader::KTimeLimit) == 0) {
         seconds = unsigned(strtoul(argv[arg + 1], nullptr, 10));
         arg += 2;
     }
@@ -255,11 +255,11 @@ int main(int argc, char** argv) {
     setenv("MDB_JET3_CHARSET", "CP936", 1);
     unsetenv("MDBOPTS");
 
-    fwrite(jetreader::KKMagic, 1, sizeof jetreader::KKMagic, GOut);
+    fwrite(jetreader::KMagic, 1, sizeof jetreader::KMagic, GOut);
     int rc = 2;
-    if (strcmp(command, jetreader::KKCheck) == 0 && arg + 2 == argc)
+    if (strcmp(command, jetreader::KCheck) == 0 && arg + 2 == argc)
         rc = Check(file);
-    else if (strcmp(command, jetreader::KKRead) == 0 && arg + 4 <= argc)
+    else if (strcmp(command, jetreader::KRead) == 0 && arg + 4 <= argc)
         rc = Read(file, argv[arg + 2], argc - arg - 3, argv + arg + 3);
     else
         Usage();

@@ -17,12 +17,12 @@
 
 namespace jetreader {
 
-inline constexpr char KKProgram[] = "kestrova-mdb-reader";
-inline constexpr char KKCheck[] = "check";
-inline constexpr char KKRead[] = "read";
-inline constexpr char KKTimeLimit[] = "-t"; // followed by the seconds
+inline constexpr char KProgram[] = "kestrova-mdb-reader";
+inline constexpr char KCheck[] = "check";
+inline constexpr char KRead[] = "read";
+inline constexpr char KTimeLimit[] = "-t"; // followed by the seconds
 
-inline constexpr char KKMagic[4] = {'K', 'M', 'R', '1'};
+inline constexpr char KMagic[4] = {'K', 'M', 'R', '1'};
 
 // The byte that starts each record.
 enum class TTag : char {
@@ -34,7 +34,7 @@ enum class TTag : char {
 };
 
 // A value's length that stands for NULL.
-inline constexpr std::uint32_t KKNull = 0xFFFFFFFFu;
+inline constexpr std::uint32_t KNull = 0xFFFFFFFFu;
 
 // The reader's verdict in an Error record.
 enum class TError : std::uint32_t {
