@@ -51,7 +51,7 @@ TLoadedLayer GLayer;
 std::function<bool()> GHold;
 
 // Runs `start` once GHold no longer says busy, looking every 25 ms, 15 s at most.
-void StartWhenFree(std::function<void()> start) {
+void StartWhenFree(const std::function<void()>& start) {
     if (!GHold || !GHold()) {
         start();
         return;
