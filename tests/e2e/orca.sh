@@ -65,11 +65,23 @@ key Return
 await "Enter ends the preface: the browser window" browser 390 580 10 10 12 27 24 16 30
 tab_to "(tree|table cell)" "[^	]+"
 key Right Down Right Down
+caption() { probe showing | awk -F'\t' '$1 == "label" && $2 ~ /--/ { print $2; exit }'; }
 mark_speech
 key Return
-caption=$(probe showing | awk -F'\t' '$1 == "label" && $2 ~ /--/ { print $2; exit }')
+caption=$(caption)
 [ -n "$caption" ] || { echo "FAIL no drug shown"; fails=$((fails + 1)); }
 said "the drug shown" "${caption:-no caption}"
+# The buttons step through the drugs while the focus stays on them (and the tree follows without the
+# focus): each drug shown is spoken, every time, with its whole caption line.
+for button in 下幅 下幅 上幅; do
+  [ "$button" = 上幅 ] && key shift+Tab
+  mark_speech
+  key space
+  for _ in $(seq 20); do now=$(caption); [ "$now" != "$caption" ] && break; sleep 0.5; done
+  [ "$now" != "$caption" ] || { echo "FAIL $button shows no other drug"; fails=$((fails + 1)); }
+  caption=$now
+  said "the drug $button shows, the focus staying on it" "$caption"
+done
 
 tab_to "push button" 文字注释
 key Return

@@ -5,12 +5,14 @@
 #include "platform/controls/xpcheckbox.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -76,6 +78,34 @@ public:
     QAccessibleInterface* child(int index) const override {
         return Covered() ? nullptr : QAccessibleWidget::child(index);
     }
+};
+
+// What a window announces: a notification named by the last text announced, over the line that shows
+// the text. Screen readers speak a notification as it comes to show, wherever the focus is; it is
+// none of the window's children, so a reader exploring the window does not meet it twice.
+class TAnnouncement : public QAccessibleObject {
+public:
+    TAnnouncement(QObject* holder, QWidget* line) : QAccessibleObject(holder), FLine(line) {}
+    QAccessibleInterface* parent() const override {
+        return FLine ? QAccessible::queryAccessibleInterface(FLine->window()) : nullptr;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? Text : QString(); }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.readOnly = true;
+        return s;
+    }
+    QRect rect() const override {
+        return FLine ? QRect(FLine->mapToGlobal(QPoint(0, 0)), FLine->size()) : QRect();
+    }
+    QString Text;
+
+private:
+    QPointer<QWidget> FLine;
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
@@ -254,6 +284,28 @@ bool FocusVisible() {
 void Announce(QWidget* source, const QString& text) {
     if (!source) return;
     source->setAccessibleName(text);
+    if (!QAccessible::isActive() || text.isEmpty()) return;
+    const char* const holderName = "kestrovaAnnouncement";
+    auto* holder = source->findChild<QObject*>(QLatin1String(holderName), Qt::FindDirectChildrenOnly);
+    if (!holder) {
+        holder = new QObject(source);
+        holder->setObjectName(QLatin1String(holderName));
+        QAccessible::registerAccessibleInterface(new TAnnouncement(holder, source));
+    }
+    auto* announcement = static_cast<TAnnouncement*>(QAccessible::queryAccessibleInterface(holder));
+    announcement->Text = text;
+    // Told once the action that showed the text is over. Where that action took the focus to a
+    // control that carries the text, the reader hears it with the control, and is not interrupted.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    QPointer<QObject> guard(holder);
+    QTimer::singleShot(0, holder, [guard, focus, text] {
+        QWidget* now = QApplication::focusWidget();
+        if (!guard || (now && now != focus && now->accessibleDescription().contains(text))) return;
+        auto* a = static_cast<TAnnouncement*>(QAccessible::queryAccessibleInterface(guard));
+        if (a->Text != text) return;
+        QAccessibleEvent shown(a, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    });
 }
 
 void SetCovered(QWidget* form, bool covered) {
