@@ -91,6 +91,19 @@ sentence=$(sed 's/。.*//' <<<"$text" | awk '{ print $NF }' | cut -c1-60)
 mark_speech
 for i in $(seq 10); do probe focus | grep -q '^document web' && break; key shift+Tab; done
 said "the page's first sentence" "${sentence:-no page text}"
+# Say All (the keypad's plus) reads the page through from its start, a sentence an utterance.
+mark_speech
+key KP_Add
+read_alone=
+for _ in $(seq 90); do
+  spoken | tail -n +$((said_from + 1)) | sed "s/'\$//" | grep -Fxq -- "${sentence:-no page text}。" && { read_alone=1; break; }
+  sleep 0.5
+done
+if [ -n "$read_alone" ]; then echo "ok   Say All reads the page sentence by sentence: ${sentence}。"
+else echo "FAIL Say All does not read the page's first sentence alone; Orca said:"
+  spoken | tail -n +$((said_from + 1)) | tail -6 | cut -c1-160 | sed 's/^/       /'; fails=$((fails + 1)); fi
+# Control stops the reading.
+key ctrl
 
 tab_to "push button" 查询
 key Return; sleep 1

@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -324,6 +325,43 @@ public:
     }
 };
 
+// A web browser: the page's text, as SetPageText gave it (its description otherwise), offered as text, so
+// that a screen reader reads it through from a place on, sentence by sentence (the engine's own nodes offer
+// none).
+const char* const PageTextProperty = "kestrovaPageText";
+class TPageAccessible : public TWidgetAccessible, public QAccessibleTextInterface {
+public:
+    explicit TPageAccessible(QWidget* w) : TWidgetAccessible(w, QAccessible::Client) {}
+    QString Text() const {
+        const QString own = widget()->property(PageTextProperty).toString();
+        return own.isEmpty() ? widget()->accessibleDescription() : own;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return TWidgetAccessible::interface_cast(t);
+    }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return std::min(FCursor, characterCount()); }
+    void setCursorPosition(int position) override { FCursor = std::clamp(position, 0, characterCount()); }
+    QString text(int start, int end) const override { return Text().mid(start, end - start); }
+    int characterCount() const override { return int(Text().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    int FCursor = 0;
+};
+
 // A form: while another lies over it, not showing, and without children to assistive tools.
 const char* const CoveredProperty = "kestrovaCovered";
 class TFormAccessible : public TWidgetAccessible {
@@ -372,7 +410,7 @@ private:
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     // The class name first: the factory is asked of every object, the web engine's among them while
     // they are still being made, and only ours may be touched.
-    enum { None, Form, CheckBox, Label, PicShow, Button, Tree } kind = None;
+    enum { None, Form, CheckBox, Label, PicShow, Button, Tree, Page } kind = None;
     if (className == QLatin1String("TForm"))
         kind = Form;
     else if (className == QLatin1String("TXP_CheckBox"))
@@ -385,6 +423,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         kind = Button;
     else if (className == QLatin1String("TTreeView"))
         kind = Tree;
+    else if (className == QLatin1String("TWebBrowser"))
+        kind = Page;
     auto* w = kind == None ? nullptr : qobject_cast<QWidget*>(object);
     if (!w) return nullptr;
     switch (kind) {
@@ -400,6 +440,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         return new TButtonAccessible(w);
     case Tree:
         return new TTreeAccessible(w);
+    case Page:
+        return new TPageAccessible(w);
     case None:
         break;
     }
@@ -575,6 +617,10 @@ void Announce(QWidget* source, const QString& text) {
         QAccessibleEvent shown(a, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
     });
+}
+
+void SetPageText(QWidget* browser, const QString& text) {
+    browser->setProperty(PageTextProperty, text);
 }
 
 void SetCovered(QWidget* form, bool covered) {

@@ -18,6 +18,9 @@ bool FocusVisible();
 // show, which screen readers speak wherever the focus is (unless the focus has just gone to a control
 // whose description says it).
 void Announce(QWidget* source, const QString& text);
+// `browser` (a web browser) shows a page whose text is `text`: assistive tools are offered it as text,
+// to be read through.
+void SetPageText(QWidget* browser, const QString& text);
 // Enter and Space on a leaf of `tree` raise its OnClick, as a click on the leaf does; the current
 // row's focus mark a frame in `colour`, on keyboard use only.
 void ClickOnKeys(TTreeView* tree, const QColor& colour);
