@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -325,6 +326,98 @@ public:
     }
 };
 
+// Where a point the screen's pixels give (an assistive tool's) lies in the program's own.
+QPoint ProgramPoint(const QPoint& p, const QWidget* w) {
+    const QScreen* screen = w ? w->screen() : nullptr;
+    if (!screen) return p;
+    const qreal f = screen->devicePixelRatio();
+    const QPointF origin = screen->geometry().topLeft();
+    return ((QPointF(p) - origin) / f + origin).toPoint();
+}
+
+// An edit box: its text, caret and selection, as Qt's own line edit interface gives them, with its
+// extents in the screen's pixels.
+class TEditAccessible : public TWidgetAccessible,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface {
+public:
+    explicit TEditAccessible(QWidget* w) : TWidgetAccessible(w, QAccessible::EditableText) {}
+    QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
+    QString Shown() const {
+        return Edit()->echoMode() == QLineEdit::Normal ? Edit()->text() : Edit()->displayText();
+    }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Value ? Shown() : TWidgetAccessible::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (t != QAccessible::Value) {
+            TWidgetAccessible::setText(t, text);
+            return;
+        }
+        if (!Edit()->isReadOnly()) Edit()->setText(text);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = TWidgetAccessible::state();
+        s.readOnly = Edit()->isReadOnly();
+        s.editable = !s.readOnly;
+        s.passwordEdit = Edit()->echoMode() != QLineEdit::Normal;
+        s.selectableText = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return TWidgetAccessible::interface_cast(t);
+    }
+    // The text.
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index != 0 || !Edit()->hasSelectedText()) return;
+        *start = Edit()->selectionStart();
+        *end = *start + int(Edit()->selectedText().size());
+    }
+    int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index == 0) Edit()->deselect();
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0) Edit()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return Edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return Shown().mid(start, end - start); }
+    int characterCount() const override { return int(Shown().size()); }
+    // The character's cell from the font, along the box's text line.
+    QRect characterRect(int offset) const override {
+        const QString shown = Shown();
+        if (offset < 0 || offset >= shown.size()) return {};
+        const QFontMetrics fm(Edit()->font());
+        const QRect line = Edit()->rect().adjusted(2, 0, -2, 0);
+        const int x = line.left() + fm.horizontalAdvance(shown.left(offset));
+        const QRect cell(x, line.center().y() - fm.height() / 2, fm.horizontalAdvance(shown.at(offset)),
+                         fm.height());
+        return DeviceRect(QRect(Edit()->mapToGlobal(cell.topLeft()), cell.size()), Edit());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return Edit()->cursorPositionAt(Edit()->mapFromGlobal(ProgramPoint(point, Edit())));
+    }
+    void scrollToSubstring(int, int end) override { Edit()->setCursorPosition(end); }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+    // Editing it.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override {
+        if (Edit()->isReadOnly()) return;
+        Edit()->setText(Edit()->text().replace(start, end - start, text));
+        Edit()->setCursorPosition(start + int(text.size()));
+    }
+};
+
 // A web browser: the page's text, as SetPageText gave it (its description otherwise), offered as text, so
 // that a screen reader reads it through from a place on, sentence by sentence (the engine's own nodes offer
 // none).
@@ -410,7 +503,7 @@ private:
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     // The class name first: the factory is asked of every object, the web engine's among them while
     // they are still being made, and only ours may be touched.
-    enum { None, Form, CheckBox, Label, PicShow, Button, Tree, Page } kind = None;
+    enum { None, Form, CheckBox, Label, PicShow, Button, Tree, Page, Edit } kind = None;
     if (className == QLatin1String("TForm"))
         kind = Form;
     else if (className == QLatin1String("TXP_CheckBox"))
@@ -425,6 +518,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         kind = Tree;
     else if (className == QLatin1String("TWebBrowser"))
         kind = Page;
+    else if (className == QLatin1String("TEdit"))
+        kind = Edit;
     auto* w = kind == None ? nullptr : qobject_cast<QWidget*>(object);
     if (!w) return nullptr;
     switch (kind) {
@@ -442,6 +537,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         return new TTreeAccessible(w);
     case Page:
         return new TPageAccessible(w);
+    case Edit:
+        return new TEditAccessible(w);
     case None:
         break;
     }

@@ -1,6 +1,7 @@
 // What assistive tools are told of our controls: the tree's rows, numbered as the tree's events number
 // them, and the controls' extents in the screen's pixels (the test runs under a scale factor of 1.5).
 #include "platform/controls/access.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/treeview.h"
 #include "platform/controls/xpbutton.h"
 
@@ -17,6 +18,7 @@ struct TWindow {
     TTreeView* Tree = new TTreeView;
     TXP_Button* First = new TXP_Button;
     TXP_Button* Next = new TXP_Button;
+    TEdit* Box = new TEdit;
     QTreeWidgetItem* Category = nullptr;
     TWindow() {
         auto* layout = new QVBoxLayout(&Window);
@@ -29,8 +31,8 @@ struct TWindow {
         Category->setExpanded(true);
         First->setText(QStringLiteral("首幅"));
         Next->setText(QStringLiteral("下幅"));
-        for (QWidget* w :
-             {static_cast<QWidget*>(Tree), static_cast<QWidget*>(First), static_cast<QWidget*>(Next)})
+        for (QWidget* w : {static_cast<QWidget*>(Tree), static_cast<QWidget*>(First),
+                           static_cast<QWidget*>(Next), static_cast<QWidget*>(Box)})
             layout->addWidget(w);
         Window.resize(240, 320);
         Window.show();
@@ -96,6 +98,19 @@ private Q_SLOTS:
         const QRect r = w.Tree->visualItemRect(w.Category->child(0));
         QCOMPARE(row->rect(), device(w.Tree->viewport()->mapToGlobal(r.topLeft()), r.size()));
         QCOMPARE(tree->childAt(row->rect().center().x(), row->rect().center().y()), row);
+
+        // An edit box: its extents, and its characters within them, the caret where the box has it.
+        w.Box->setText(QStringLiteral("Ginseng"));
+        w.Box->setCursorPosition(3);
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(w.Box);
+        QCOMPARE(box->rect(), device(w.Box->mapToGlobal(QPoint(0, 0)), w.Box->size()));
+        QAccessibleTextInterface* text = box->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->cursorPosition(), 3);
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Ginseng"));
+        const QRect g = text->characterRect(0), n = text->characterRect(6);
+        QVERIFY(box->rect().contains(g) && box->rect().contains(n) && g.right() < n.left());
+        QCOMPARE(text->offsetAtPoint(n.center()), 6);
     }
 };
 
