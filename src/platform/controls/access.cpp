@@ -173,7 +173,11 @@ public:
         QList<QModelIndex> rows;
         QAbstractItemModel* model = Tree()->model();
         if (!model) return rows;
-        for (QModelIndex i = model->index(0, 0, Tree()->rootIndex()); i.isValid(); i = Tree()->indexBelow(i))
+        const QModelIndex root = Tree()->rootIndex();
+        QModelIndex i = model->index(0, 0, root);
+        while (i.isValid() && Tree()->isRowHidden(i.row(), root))
+            i = i.siblingAtRow(i.row() + 1);
+        for (; i.isValid(); i = Tree()->indexBelow(i))
             rows.append(i);
         return rows;
     }
