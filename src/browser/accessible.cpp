@@ -42,6 +42,12 @@ void DescribePages(TWebBrowser* browser, QWidget* pane) {
                                  const QString text = parts[1].toString().simplified();
                                  Describe(paneGuard, title, text);
                                  Describe(guard, title, text);
+                                 // The text in its lines too (blank ones left out), to be read through.
+                                 QStringList lines = parts[1].toString().split(QLatin1Char('\n'));
+                                 for (QString& line : lines)
+                                     line = line.trimmed();
+                                 lines.removeAll(QString());
+                                 assist::SetPageText(guard, lines.join(QLatin1Char('\n')));
                                  QWidget* view = guard->View();
                                  Describe(view, title, text);
                                  if (view) Describe(view->focusProxy(), title, text);

@@ -60,6 +60,16 @@ bus "下幅 says the drug shown" find "push button" 下幅 "^push button	下幅	
 bus "the photograph is named after the drug" showing "^image	$drug	"
 # 下幅's focus mark: its inner ring against the face just inside the frame.
 mark 下幅 drug 489 89 488 89
+# 下幅 shows the next drug and the tree's row follows it; the focus stays on the button.
+key space
+for _ in $(seq 20); do
+  next=$(probe showing | awk -F'\t' '$1 == "label" && $2 ~ /--/ { print $2; exit }')
+  [ "${next##*--}" != "$drug" ] && break; sleep 0.5
+done
+if [ -n "$next" ] && [ "${next##*--}" != "$drug" ]; then echo "ok   下幅 shows the next drug: ${next##*--}"
+else echo "FAIL 下幅 shows no next drug (caption: $next)"; fails=$((fails + 1)); fi
+sleep 1
+bus "the tree follows without the focus, which stays on 下幅" focus "^push button	下幅	"
 # The zoom box by the keys: its state on the bus.
 tab_to "check box" 缩放
 shot zoom-focus

@@ -24,8 +24,17 @@ rounds=${HIDESHOW_ROUNDS:-30}
 for i in $(seq "$rounds"); do cycle; counts="$counts $(mappings)"; [ "$i" = 3 ] && first=$(mappings); done
 last=$(mappings)
 echo "mappings after each round:$counts"
-[ "$last" -le $((first + 2)) ] && echo "ok   no mapping left behind by the hidden views ($first after 3 rounds, $last after $rounds)" ||
-  { echo "FAIL the hidden views left $((last - first)) mappings from round 3 to $rounds"; fails=$((fails + 1)); }
+# A leak shows as a count that keeps rising, about one mapping in every few rounds (it was 27 to 37
+# over 30 rounds); one step that then stays flat is the engine taking a buffer of a new size (seen
+# once on a busy machine: 28 for 26 rounds, then 32 to the end).
+rises=0 prev=$first
+for c in $(echo $counts | cut -d' ' -f4-); do [ "$c" -gt "$prev" ] && rises=$((rises + 1)); prev=$c; done
+if [ "$last" -le $((first + 2)) ] || [ "$rises" -le 1 ]; then
+  echo "ok   no mapping left behind by the hidden views ($first after 3 rounds, $last after $rounds, rising in $rises rounds)"
+else
+  echo "FAIL the hidden views left $((last - first)) mappings from round 3 to $rounds, rising in $rises rounds"
+  fails=$((fails + 1))
+fi
 
 click 716 402
 await "退出: the credits" credits 100 100 100 100 14 20 45 16 30

@@ -65,11 +65,23 @@ key Return
 await "Enter ends the preface: the browser window" browser 390 580 10 10 12 27 24 16 30
 tab_to "(tree|table cell)" "[^	]+"
 key Right Down Right Down
+caption() { probe showing | awk -F'\t' '$1 == "label" && $2 ~ /--/ { print $2; exit }'; }
 mark_speech
 key Return
-caption=$(probe showing | awk -F'\t' '$1 == "label" && $2 ~ /--/ { print $2; exit }')
+caption=$(caption)
 [ -n "$caption" ] || { echo "FAIL no drug shown"; fails=$((fails + 1)); }
 said "the drug shown" "${caption:-no caption}"
+# The buttons step through the drugs while the focus stays on them (and the tree follows without the
+# focus): each drug shown is spoken, every time, with its whole caption line.
+for button in 下幅 下幅 上幅; do
+  [ "$button" = 上幅 ] && key shift+Tab
+  mark_speech
+  key space
+  for _ in $(seq 20); do now=$(caption); [ "$now" != "$caption" ] && break; sleep 0.5; done
+  [ "$now" != "$caption" ] || { echo "FAIL $button shows no other drug"; fails=$((fails + 1)); }
+  caption=$now
+  said "the drug $button shows, the focus staying on it" "$caption"
+done
 
 tab_to "push button" 文字注释
 key Return
@@ -79,6 +91,19 @@ sentence=$(sed 's/。.*//' <<<"$text" | awk '{ print $NF }' | cut -c1-60)
 mark_speech
 for i in $(seq 10); do probe focus | grep -q '^document web' && break; key shift+Tab; done
 said "the page's first sentence" "${sentence:-no page text}"
+# Say All (the keypad's plus) reads the page through from its start, a sentence an utterance.
+mark_speech
+key KP_Add
+read_alone=
+for _ in $(seq 90); do
+  spoken | tail -n +$((said_from + 1)) | sed "s/'\$//" | grep -Fxq -- "${sentence:-no page text}。" && { read_alone=1; break; }
+  sleep 0.5
+done
+if [ -n "$read_alone" ]; then echo "ok   Say All reads the page sentence by sentence: ${sentence}。"
+else echo "FAIL Say All does not read the page's first sentence alone; Orca said:"
+  spoken | tail -n +$((said_from + 1)) | tail -6 | cut -c1-160 | sed 's/^/       /'; fails=$((fails + 1)); fi
+# Control stops the reading.
+key ctrl
 
 tab_to "push button" 查询
 key Return; sleep 1

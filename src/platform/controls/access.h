@@ -14,8 +14,13 @@ namespace assist {
 void Install();
 // Focus marks are shown: the last input was a key.
 bool FocusVisible();
-// `source` now says `text` (a caption line): its name changes, which assistive tools announce.
+// `source` now says `text` (a caption line): its name changes, and a notification of `text` comes to
+// show, which screen readers speak wherever the focus is (unless the focus has just gone to a control
+// whose description says it).
 void Announce(QWidget* source, const QString& text);
+// `browser` (a web browser) shows a page whose text is `text`: assistive tools are offered it as text,
+// to be read through.
+void SetPageText(QWidget* browser, const QString& text);
 // Enter and Space on a leaf of `tree` raise its OnClick, as a click on the leaf does; the current
 // row's focus mark a frame in `colour`, on keyboard use only.
 void ClickOnKeys(TTreeView* tree, const QColor& colour);

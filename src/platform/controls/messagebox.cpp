@@ -139,7 +139,7 @@ protected:
 // right; the close button closes the box as Escape does. It follows the box's size.
 class TBoxFrame : public QWidget {
 public:
-    static constexpr QMargins Margins{3, 30, 3, 3};
+    static constexpr QMargins KMargins{3, 30, 3, 3};
 
     TBoxFrame(QWidget* parent, QString caption, QMessageBox* box)
         : QWidget(parent), FCaption(std::move(caption)), FBox(box) {
@@ -156,8 +156,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != FBox) return false;
         if (event->type() == QEvent::Resize) {
-            resize(FBox->size().grownBy(Margins));
-            FBox->move(Margins.left(), Margins.top());
+            resize(FBox->size().grownBy(KMargins));
+            FBox->move(KMargins.left(), KMargins.top());
             Centre();
         } else if (event->type() == QEvent::Show) {
             // As the box's own window would give it when activated: the first push button of its
@@ -188,7 +188,7 @@ protected:
         captionFont.setPointSizeF(font().pointSizeF() * 1.15);
         p.setFont(captionFont);
         p.setPen(palette().color(QPalette::WindowText));
-        const QRect bar(0, 0, width(), Margins.top());
+        const QRect bar(0, 0, width(), KMargins.top());
         p.drawText(bar, Qt::AlignCenter,
                    QFontMetrics(captionFont).elidedText(FCaption, Qt::ElideRight, width() - 160));
         p.setPen(QPen(palette().color(QPalette::WindowText), 2));

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -13,6 +14,16 @@ TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
         bar->setMouseTracking(true);
         bar->installEventFilter(this);
     }
+}
+
+// The current row follows the drug shown, from the buttons too. Qt's tree tells assistive tools of
+// every new current row as the focus, and a screen reader would follow it into a tree the keyboard
+// is not in: they hear of it only while the tree has the focus.
+void TTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (hasFocus() || !QAccessible::isActive() || allColumnsShowFocus())
+        QTreeWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
 }
 
 void TTreeView::mouseMoveEvent(QMouseEvent* event) {
