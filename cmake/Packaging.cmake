@@ -3,8 +3,9 @@
 #   kestrova        (reader) the programs, the sample disc, the menu entry and what reading needs;
 #                   its dependencies are the libraries the programs link (dpkg-shlibdeps) and what
 #                   they need at run time besides: the web engine's process, the fonts the forms and
-#                   pages ask for (packaging/fonts.conf), a General MIDI soundfont for the music, and the
-#                   D-Bus and sound client libraries
+#                   pages ask for (packaging/fonts.conf), a General MIDI soundfont for the music,
+#                   the synthesiser (opened when the music first plays, so dpkg-shlibdeps does not
+#                   see it), and the D-Bus and sound client libraries
 #   kestrova-kiosk  (kiosk) the kiosk session, its setting and unit, and its compositor
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrova)
@@ -20,7 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KESTROVA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_READER_PACKAGE_DEPENDS
-  "libqt6webenginecore6-bin, libdbus-1-3, libpulse0, fontconfig, fonts-arphic-ukai, fonts-arphic-uming, fonts-wqy-zenhei, timgm6mb-soundfont | sf2-soundfont-gm")
+  "libqt6webenginecore6-bin, libfluidsynth3, libdbus-1-3, libpulse0, fontconfig, fonts-arphic-ukai, fonts-arphic-uming, fonts-wqy-zenhei, timgm6mb-soundfont | sf2-soundfont-gm")
 set(CPACK_DEBIAN_READER_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 set(CPACK_DEBIAN_KIOSK_PACKAGE_DEPENDS
   "kestrova (= ${PROJECT_VERSION}), cage, xwayland, qt6-wayland, dbus-daemon")

@@ -5,6 +5,8 @@
 #include "platform/controls/application.h"
 #include "platform/controls/commandline.h"
 #include "platform/controls/fonts.h"
+#include "platform/ime/inputmethods.h"
+#include "platform/mm/mmsystem.h"
 #include "platform/web/webloader.h"
 
 namespace {
@@ -26,9 +28,19 @@ int main(int argc, char** argv) {
     if (argc > 1) return commandline::WrongCall("kestrova", "takes no arguments, but was given", argv[1]);
     if (commandline::RefuseWithoutDisplay()) return 1;
     PrepareFontConfiguration();
+    // The synthesiser's OpenMP workers wait asleep, not spinning: OpenMP's default spin would take
+    // cores from the first frames while the instruments load (set before any thread exists).
+    if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY")) qputenv("OMP_WAIT_POLICY", "passive");
     PrepareWebEngine();
     TApplication app(argc, argv);
+    // What the intro's first frame does not show is made ready beside it: the font list (the
+    // windows' controls measure their texts as they are made), the sound output with its
+    // instruments, and the input methods the search boxes offer.
+    ReadFontListInBackground();
     // A second start on the same display brings the running program to the front and ends.
     if (!ClaimDisplay()) return 0;
+    TInputMethods::LoadInBackground();
+    // Last: it opens FluidSynth, and no thread can start while a library is being opened.
+    PrepareMediaOutput();
     return RunKestrova();
 }

@@ -28,6 +28,8 @@ TfrmFirst::~TfrmFirst() {
 
 void TfrmFirst::FormCreate() {
     LoadResourcePicture(QStringLiteral("firstbg"), ui->PicShow2->Picture());
+    // The first frame shows it: its pixels decode while the other windows are made.
+    if (TGraphic* first = ui->PicShow2->Picture()->Graphic()) first->PrepareImage();
     LoadResourcePicture(QStringLiteral("firstkavru"), ui->PicShow1->Picture());
     ui->PicShow1->setVisible(false);
     ui->PicShow3->setVisible(false);

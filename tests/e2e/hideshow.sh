@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web views hidden and shown thirty times (鉴别要点 and 返回, with the text pane open): the
-# program's own process keeps no more shared-memory mappings than after the first few rounds.
+# program's own process keeps no more shared-memory mappings than after the first few rounds. With
+# the first page open it has mapped no OpenGL driver (pages are drawn in software on X).
 #   hideshow.sh PROGRAM DISC WORKDIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +14,10 @@ await "文字注释: the text pane" annotation 388 400 8 60 246 238 220 10 30
 
 main=$(pgrep -P $pid -f "$prog" | head -1)
 mappings() { grep -c -E '/dev/shm|memfd' /proc/"$main"/maps; }
+# On X the pages are drawn in software: no OpenGL driver, and no shader compiler, in the program.
+gl=$(grep -o -E '/[^ ]*(/dri/|libLLVM)[^ ]*' /proc/"$main"/maps | sort -u | tr '\n' ' ')
+[ -z "$gl" ] && echo "ok   no OpenGL driver mapped with a page open" ||
+  { echo "FAIL OpenGL mapped with a page open: $gl"; fails=$((fails + 1)); }
 cycle() {
   click 718 192
   await "鉴别要点: the viewer" viewer 780 560 10 10 246 238 220 10 30 >/dev/null

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 class TestFrmEnd : public QObject {
@@ -162,6 +163,42 @@ private Q_SLOTS:
         QVERIFY(!form->Timer1->isActive());
         QCOMPARE(Label(1)->y(), 21);
         QVERIFY(form->isVisible());
+    }
+
+    // Each step repaints only what the lines left and reached: the window then holds what a whole
+    // new paint of it draws, all through the scroll; a line whose text changes shows the new text.
+    void scrollPaintsAsAWhole() {
+        disc = std::make_unique<TScreenDisc>();
+        Create();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(RunTransition(Picture()));
+        form->Timer2Timer();
+        QCoreApplication::processEvents();
+        // The pixels alone (a grab of the screen and of the widget differ in colour space).
+        const auto pixels = [](const QImage& image) {
+            const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+            QByteArray bytes;
+            for (int y = 0; y < rgb.height(); ++y)
+                bytes.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+            return bytes;
+        };
+        const auto shown = [&] { return pixels(form->screen()->grabWindow(form->winId()).toImage()); };
+        const auto whole = [&] { return pixels(form->grab().toImage()); };
+        for (int step = 1; step <= 580; ++step) {
+            form->Timer1Timer();
+            QCoreApplication::processEvents();
+            if (step % 100 == 0) QVERIFY2(shown() == whole(), qPrintable(QString::number(step)));
+        }
+        const QByteArray before = shown();
+        const QString text = Label(6)->text();
+        Label(6)->setText(QStringLiteral("程序设计：别的名字"));
+        QCoreApplication::processEvents();
+        QVERIFY(shown() != before);
+        QVERIFY(shown() == whole());
+        Label(6)->setText(text);
+        QCoreApplication::processEvents();
+        QVERIFY(shown() == before);
     }
 
     // A click on the picture ends the program the same way during the opening transition as after

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdlib>
 
@@ -55,6 +57,11 @@ void InstallFontSubstitutions() {
     };
     for (const auto& s : table)
         QFont::insertSubstitutions(QString::fromUtf8(s.Family), s.Faces);
+}
+
+void ReadFontListInBackground() {
+    // The font database is shared and locked: a control that needs it meanwhile waits for it.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 QFont FormFont(const QString& family, int pixelSize, bool bold) {

@@ -11,6 +11,10 @@
 void PrepareFontConfiguration();
 // Install Qt's substitutions. Call once the application object exists.
 void InstallFontSubstitutions();
+// Reads the system's font list (fontconfig's configuration and caches) on a thread of the global
+// pool, so the first control that measures a text finds it read (or waits only for the rest). Call
+// once the application object exists and the substitutions are installed.
+void ReadFontListInBackground();
 // A font of the given face and pixel height, as the forms declare them.
 QFont FormFont(const QString& family, int pixelSize, bool bold = false);
 // Draws every character of `text` once in each of `fonts`, out of sight and a few at a time between

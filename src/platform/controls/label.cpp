@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <cmath>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
@@ -73,28 +72,39 @@ int TLabel::LineHeight() const {
     return designed > 0 ? designed : QFontMetrics(font()).height();
 }
 
-void TLabel::PaintCaption(QPainter& painter, const QColor& pen) const {
-    const QRect box = contentsRect();
-    QString caption = text();
+qreal TLabel::LayOutCaption(const QRect& box) const {
+    const int flags = int(alignment()) | (wordWrap() ? 1 << 30 : 0);
+    if (flags == FLaidFlags && box.size() == FLaidSize && text() == FLaidText && font() == FLaidFont &&
+        font().resolveMask() == FLaidFont.resolveMask())
+        return FLaidTop;
+    FLaidFlags = flags;
+    FLaidSize = box.size();
+    FLaidText = text();
+    FLaidFont = font();
+    QString caption = FLaidText;
     caption.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(caption, font());
+    FLayout.clearLayout();
+    // Its glyphs are kept for the paints to come, not shaped again at each.
+    FLayout.setCacheEnabled(true);
+    FLayout.setText(caption);
+    FLayout.setFont(FLaidFont);
     QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-    layout.setTextOption(option);
+    FLayout.setTextOption(option);
 
     // The face's own ascent and descent, shrunk into the designed line: the characters keep their
     // place on the baseline and the line its designed height.
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(FLaidFont);
     const qreal lineHeight = LineHeight();
     const qreal ascent = std::round(lineHeight * metrics.ascent() / (metrics.ascent() + metrics.descent()));
     int lines = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    FLayout.beginLayout();
+    for (QTextLine line = FLayout.createLine(); line.isValid(); line = FLayout.createLine()) {
         line.setLineWidth(box.width());
         line.setPosition(QPointF(0, lines * lineHeight + ascent - line.ascent()));
         ++lines;
     }
-    layout.endLayout();
+    FLayout.endLayout();
 
     qreal top = 0;
     const qreal height = lines * lineHeight;
@@ -104,11 +114,18 @@ void TLabel::PaintCaption(QPainter& painter, const QColor& pen) const {
         // A box lower than its lines loses the blank above and below the characters alike, not the
         // foot of the characters.
         top = std::ceil((box.height() - height) / 2);
+    FLaidTop = top;
+    return top;
+}
+
+void TLabel::PaintCaption(QPainter& painter, const QColor& pen) const {
+    const QRect box = contentsRect();
+    const qreal top = LayOutCaption(box);
     painter.save();
     painter.setPen(pen.isValid() ? pen
                                  : palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled,
                                                    foregroundRole()));
-    layout.draw(&painter, QPointF(box.left(), box.top() + top));
+    FLayout.draw(&painter, QPointF(box.left(), box.top() + top));
     painter.restore();
 }
 

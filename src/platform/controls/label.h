@@ -6,7 +6,9 @@
 // lines), as the designed faces drew them: the substitute faces have taller lines, so a column of four
 // characters in a label made for 4 x 16 pixels would lose the foot of its last one.
 #include <QColor>
+#include <QFont>
 #include <QLabel>
+#include <QTextLayout>
 
 class QPainter;
 
@@ -47,6 +49,17 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Lays the caption out for `box` unless it is laid out already for the same text, font, box size
+    // and alignment (a label that only moves draws its lines as they are); returns the top of the
+    // first line in the box.
+    qreal LayOutCaption(const QRect& box) const;
+
     bool FPressed = false;
     QColor FFocusColor;
+    mutable QTextLayout FLayout;
+    mutable QString FLaidText;
+    mutable QFont FLaidFont;
+    mutable QSize FLaidSize;
+    mutable int FLaidFlags = -1;
+    mutable qreal FLaidTop = 0;
 };

@@ -22,8 +22,8 @@ TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
 void TTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     if (hasFocus() || !QAccessible::isActive() || allColumnsShowFocus())
         QTreeWidget::currentChanged(current, previous);
-    else
-        QAbstractItemView::currentChanged(current, previous);
+    else // QTreeView's own step is the one that tells them; it is left out on purpose
+        QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void TTreeView::mouseMoveEvent(QMouseEvent* event) {

@@ -359,6 +359,39 @@ TJPEGImage::~TJPEGImage() {
     *FAlive = false;
 }
 
+namespace {
+bool KeepDecoding(void*, int) {
+    return true;
+}
+
+// The pixels of `data` (width x height), black where they did not decode, and the decoder's
+// complaint (empty when the image was sound).
+std::pair<QImage, QString> DecodeAlone(const QByteArray& data, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    TDecodeJob job{};
+    job.Data = reinterpret_cast<const unsigned char*>(data.constData());
+    job.Size = size_t(data.size());
+    job.Width = width;
+    job.Height = height;
+    job.MemoryLimit = long(qMin<qint64>(GPixelBudget * 8 + 64 * 1024 * 1024, LONG_MAX));
+    job.LastPercent = -1;
+    job.WorkLimit = WorkBudget();
+    job.Hook = KeepDecoding;
+    job.Pixels = image.bits();
+    job.Stride = image.bytesPerLine();
+    const bool ok = DecodeRows(&job);
+    for (int y = job.RowsDone; y < height; ++y)
+        std::memset(image.scanLine(y), 0, size_t(image.bytesPerLine()));
+    return {image, QString::fromLocal8Bit(ok ? job.Warning : job.Message)};
+}
+} // namespace
+
+void TJPEGImage::PrepareImage() {
+    if (!FImage.isNull() || FData.isEmpty() || FDecoding || FPrepared.valid()) return;
+    FPrepared = std::async(std::launch::async, DecodeAlone, FData, FWidth, FHeight);
+}
+
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
     return std::make_unique<TJPEGImage>(*this);
 }
@@ -419,6 +452,7 @@ void TJPEGImage::LoadFromStream(QByteArrayView data) {
         FColorSpace = TJPEGColorSpace::jcUnknown;
         break;
     }
+    FPrepared = {};
     FImage = QImage();
     FDecodeWarning.clear();
 }
@@ -447,6 +481,23 @@ bool TJPEGImage::Decode() {
 
     notify(context, TProgressStage::psStarting, 0);
     if (!*alive) return false;
+    if (FPrepared.valid()) {
+        // Decoded already, or being decoded: the pixels are taken as they come.
+        auto [pixels, warning] = FPrepared.get();
+        FDecoding = false;
+        if (pixels.isNull()) {
+            FImage = QImage(1, 1, QImage::Format_RGB32);
+            FImage.fill(Qt::black);
+            FDecodeWarning = QStringLiteral("Not enough memory for a %1 x %2 image").arg(FWidth).arg(FHeight);
+        } else {
+            FImage = pixels;
+            FDecodeWarning = warning;
+        }
+        notify(context, TProgressStage::psRunning, 100);
+        notify(context, TProgressStage::psEnding, 100);
+        if (context.Error) std::rethrow_exception(context.Error);
+        return *alive;
+    }
 
     // The compressed bytes are held by a local reference, so a handler that frees the image cannot
     // free them under the decoder.

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QImage>
 #include <QString>
+#include <future>
 #include <memory>
 
 enum class TJPEGColorSpace { jcUnknown, jcGrayscale, jcRGB, jcYCbCr, jcCMYK, jcYCCK };
@@ -32,6 +33,9 @@ public:
     // fatal error stay black.
     const QImage& Image() override;
     std::unique_ptr<TGraphic> Clone() const override;
+    // Decodes on a thread of its own; Image() waits for the pixels where it would have decoded them,
+    // and OnProgress hears psStarting, psRunning (100) and psEnding then.
+    void PrepareImage() override;
 
     bool ProgressiveEncoding() const { return FProgressive; }
     TJPEGColorSpace ColorSpace() const { return FColorSpace; }
@@ -69,6 +73,8 @@ private:
     QImage FImage;
     QString FDecodeWarning;
     bool FDecoding = false;
+    // PrepareImage's decode: the pixels and the decoder's complaint.
+    std::future<std::pair<QImage, QString>> FPrepared;
     // Cleared by the destructor, so a progress handler that frees the image is noticed afterwards.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

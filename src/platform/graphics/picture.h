@@ -24,6 +24,9 @@ public:
     // Draws the graphic scaled into `dest`.
     virtual void Draw(QPainter& painter, const QRectF& dest);
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
+    // Starts decoding the pixels on a thread of their own, for a graphic drawn soon; Image() takes
+    // them (JPEG only; the others hold theirs already).
+    virtual void PrepareImage() {}
 
     // Called with each stage while the graphic decodes (JPEG only).
     std::function<void(TProgressStage stage, int percent)> OnProgress;

@@ -12,10 +12,21 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 namespace {
 std::unique_ptr<TInputMethods> GInstance;
 std::unique_ptr<TInputMethodBackend> GOverride;
+
+// LoadInBackground's thread and what it found; joined by whoever needs it, or at exit.
+struct TLoading {
+    std::thread Thread;
+    std::unique_ptr<TInputMethods> Found;
+    void Join() {
+        if (Thread.joinable()) Thread.join();
+    }
+    ~TLoading() { Join(); }
+} GLoading;
 
 // ---------------------------------------------------------------------------------------------
 // IBus: its API lives on a bus of its own, whose address `ibus address` prints.
@@ -313,6 +324,10 @@ std::unique_ptr<TInputMethodBackend> ConnectFcitx5() {
 }
 
 TInputMethods& TInputMethods::Instance() {
+    if (!GInstance && GLoading.Thread.joinable()) {
+        GLoading.Join();
+        GInstance = std::move(GLoading.Found);
+    }
     if (!GInstance) {
         GInstance.reset(new TInputMethods());
         GInstance->Load();
@@ -320,7 +335,18 @@ TInputMethods& TInputMethods::Instance() {
     return *GInstance;
 }
 
+void TInputMethods::LoadInBackground() {
+    if (GInstance || GOverride || GLoading.Thread.joinable()) return;
+    GLoading.Thread = std::thread([] {
+        std::unique_ptr<TInputMethods> found(new TInputMethods());
+        found->Load();
+        GLoading.Found = std::move(found);
+    });
+}
+
 void TInputMethods::SetBackend(std::unique_ptr<TInputMethodBackend> backend) {
+    GLoading.Join();
+    GLoading.Found.reset();
     GOverride = std::move(backend);
     GInstance.reset();
 }

@@ -29,6 +29,9 @@ class TInputMethods {
 public:
     // The framework found running the first time this is asked.
     static TInputMethods& Instance();
+    // Starts finding the framework, and its input methods, on a thread of its own; Instance() takes
+    // what it found, waiting for it when it has not finished.
+    static void LoadInBackground();
     // Tests install a backend of their own; nullptr returns to detection.
     static void SetBackend(std::unique_ptr<TInputMethodBackend> backend);
 

@@ -119,6 +119,7 @@ TFluidMediaFacility::TFluidMediaFacility(TOutput output)
     : FOutput(output), FReceiver(std::make_unique<QObject>()) {}
 
 TFluidMediaFacility::~TFluidMediaFacility() {
+    if (FPreparing.joinable()) FPreparing.join();
     // The output's thread renders from the engine: stop it first. Idle calls still on their way
     // go with the receiver.
     if (FDriver) delete_fluid_audio_driver(FDriver);
@@ -138,19 +139,37 @@ bool TFluidMediaFacility::OpenDriver(TSoundEngine& engine) {
     return false;
 }
 
-bool TFluidMediaFacility::OpenOutput() {
-    // Decided once: the count of outputs must not change between a player's open and its close.
-    if (FOutputTried) return FEngine != nullptr;
-    FOutputTried = true;
+std::unique_ptr<TSoundEngine> TFluidMediaFacility::MakeEngine() {
     auto engine = std::make_unique<TSoundEngine>();
     engine->SetIdleHandler(KIdleSeconds, [receiver = FReceiver.get(), this] {
         QMetaObject::invokeMethod(
             receiver, [this] { CloseIdleOutput(); }, Qt::QueuedConnection);
     });
-    if (FOutput == TOutput::System && !OpenDriver(*engine)) return false;
-    FEngine = std::move(engine);
-    FOutputOpen = true;
-    return true;
+    if (FOutput == TOutput::System && !OpenDriver(*engine)) return nullptr;
+    return engine;
+}
+
+void TFluidMediaFacility::PrepareOutput() {
+    if (FOutput != TOutput::System || FOutputTried || FPreparing.joinable()) return;
+    FPreparing = std::thread([this] {
+        FPrepared = MakeEngine();
+        // Every screen plays music: its instruments load from now on.
+        if (FPrepared) FPrepared->StartSoundFont();
+    });
+}
+
+bool TFluidMediaFacility::OpenOutput() {
+    // Decided once: the count of outputs must not change between a player's open and its close.
+    if (FOutputTried) return FEngine != nullptr;
+    FOutputTried = true;
+    if (FPreparing.joinable()) {
+        FPreparing.join();
+        FEngine = std::move(FPrepared);
+    } else {
+        FEngine = MakeEngine();
+    }
+    FOutputOpen = FEngine != nullptr;
+    return FOutputOpen;
 }
 
 bool TFluidMediaFacility::ResumeOutput() {

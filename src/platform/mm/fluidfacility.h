@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QObject>
 #include <memory>
+#include <thread>
 
 enum class TMciError {
     None = 0,
@@ -69,6 +70,9 @@ public:
     bool PlaySound(const QString& name, unsigned flags) override;
     // Decodes the sound into the cache that PlaySound looks in; only where an output is open already.
     void PrepareSound(const QString& name) override;
+    // Makes the engine, opens the output and starts loading the soundfont on a thread of its own
+    // (FluidSynth is opened there too); the first call that needs the output waits for it.
+    void PrepareOutput() override;
 
     // Carries out a command; the reply is set on success.
     TMciError Run(const QString& command, QString& reply);
@@ -86,6 +90,8 @@ private:
         bool Paused = false;
     };
     bool OpenOutput();
+    // The engine with its output open (System), or null: what OpenOutput decides.
+    std::unique_ptr<TSoundEngine> MakeEngine();
     // Opens the output again after it was closed for idleness; false when it cannot be.
     bool ResumeOutput();
     bool OpenDriver(TSoundEngine& engine);
@@ -102,6 +108,9 @@ private:
     bool FOutputOpen = false;
     // Lives on the thread that made the facility: the output's idle calls are carried there.
     std::unique_ptr<QObject> FReceiver;
+    // PrepareOutput's thread, and the engine it made (read once it has been joined).
+    std::thread FPreparing;
+    std::unique_ptr<TSoundEngine> FPrepared;
     QHash<QString, TAliasEntry> FAliases; // by alias in lower case
     // The last sound loaded, kept while its file is unchanged: the chime plays at every drug.
     QString FSoundPath;

@@ -40,3 +40,7 @@ bool sndPlaySound(const QString& name, unsigned flags) {
 void PrepareSound(const QString& name) {
     MediaFacility()->PrepareSound(name);
 }
+
+void PrepareMediaOutput() {
+    MediaFacility()->PrepareOutput();
+}

@@ -21,6 +21,10 @@ bool sndPlaySound(const QString& name, unsigned flags);
 // Reads and decodes the WAV file found by name without playing it, so that playing it later starts
 // at once. Nothing is reported: playing it reports what there is to report.
 void PrepareSound(const QString& name);
+// Starts opening the sound output, and loading what music needs, in the background, so that the
+// first command or sound finds them ready (it waits for them otherwise). Nothing is reported here:
+// the first call that needs the output reports what there is to report.
+void PrepareMediaOutput();
 
 // What a media facility provides. The default one plays through the system's sound server.
 class TMediaFacility {
@@ -31,6 +35,7 @@ public:
     virtual unsigned NumDevs() = 0;
     virtual bool PlaySound(const QString& name, unsigned flags) = 0;
     virtual void PrepareSound(const QString&) {}
+    virtual void PrepareOutput() {}
 };
 
 // Installs `facility` (not owned; nullptr returns to the default) and returns the one installed before.

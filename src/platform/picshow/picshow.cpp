@@ -281,12 +281,15 @@ void TPicShow::Clear() {
     update();
 }
 
-void TPicShow::paintEvent(QPaintEvent*) {
+void TPicShow::paintEvent(QPaintEvent* event) {
     {
         QPainter p(this);
-        // The face is opaque: copy it rather than blend it.
+        // The face is opaque: copy it rather than blend it, and only where it is to be painted, a
+        // rectangle at a time (lines moving over it dirty a strip each).
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, Frame());
+        const QImage frame = Frame();
+        for (const QRect& r : event->region())
+            p.drawImage(r.topLeft(), frame, r);
     }
     FrameShown();
 }

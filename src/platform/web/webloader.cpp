@@ -28,12 +28,13 @@ bool GStarted = false;
 
 // The engine draws through an OpenGL context shared with the program's windows. Linked into the
 // program, the engine would make it when the application object is built, on every start; opened
-// later, it finds it made here, just before.
-void ShareOpenGLContexts() {
+// later, it finds it made here, just before. Without OpenGL (`create` false) it is only set, never
+// made: the engine looks for one all the same.
+void ShareOpenGLContexts(bool create) {
     if (qt_gl_global_share_context()) return;
     auto* context = new QOpenGLContext(QCoreApplication::instance());
     context->setFormat(QSurfaceFormat::defaultFormat());
-    context->create();
+    if (create) context->create();
     qt_gl_set_global_share_context(context);
 }
 
@@ -92,10 +93,15 @@ bool StartOpening() {
     // On X, pages are drawn into images and painted like any widget: the window keeps its plain
     // raster path, so the first page neither remakes it nor composes every later frame through
     // OpenGL. Wayland compositors are given whole composed frames (see PrepareWebViewHost).
-    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
-        !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (x11 && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
         qputenv("QT_QUICK_BACKEND", "software");
-    ShareOpenGLContexts();
+        // That path asks nothing of OpenGL, and the engine only probes it: a probe maps the X
+        // server's OpenGL driver into the program, with its shader compiler (about 50 MB for as
+        // long as the program runs). No OpenGL on X, then, unless asked for.
+        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
+    ShareOpenGLContexts(!x11 || qgetenv("QT_XCB_GL_INTEGRATION") != "none");
     GLayer.Opening = std::async(std::launch::async, [path] {
         TWebLayerEntry entry = OpenLibrary(path);
         if (QCoreApplication* app = QCoreApplication::instance())

@@ -297,6 +297,34 @@ private Q_SLOTS:
         QVERIFY(static_cast<TJPEGImage*>(copy.Graphic())->Decoded());
     }
 
+    // Decoded on a thread beforehand: the same pixels and complaint as a decode on the spot, the three
+    // stages heard when the image is first asked for, and a new load drops what was prepared.
+    void preparedDecodeMatchesDecodeOnTheSpot_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray sound = EncodeJpeg(TestImage(640, 480), TJpegEncodeOptions{80, true});
+        QTest::newRow("sound") << sound;
+        QTest::newRow("cut short") << sound.left(sound.size() * 6 / 10);
+    }
+    void preparedDecodeMatchesDecodeOnTheSpot() {
+        QFETCH(QByteArray, bytes);
+        TJPEGImage onTheSpot = Loaded(bytes);
+        TPicture picture;
+        QList<TProgressStage> stages;
+        connect(&picture, &TPicture::OnProgress, [&](TProgressStage s, int) { stages.append(s); });
+        picture.Assign(Loaded(bytes));
+        picture.Graphic()->PrepareImage();
+        QCOMPARE(picture.Graphic()->Image(), onTheSpot.Image());
+        QCOMPARE(static_cast<TJPEGImage*>(picture.Graphic())->DecodeWarning(), onTheSpot.DecodeWarning());
+        QCOMPARE(stages, (QList<TProgressStage>{TProgressStage::psStarting, TProgressStage::psRunning,
+                                                TProgressStage::psEnding}));
+
+        TJPEGImage reloaded = Loaded(bytes);
+        reloaded.PrepareImage();
+        const QByteArray other = EncodeJpeg(TestImage(96, 64), 90);
+        reloaded.LoadFromStream(other);
+        QCOMPARE(reloaded.Image(), Loaded(other).Image());
+    }
+
     // A progress handler may replace the picture that is decoding, or fail; neither harms the decode.
     void progressHandlerFreesOrThrows() {
         TPicture picture;

@@ -125,9 +125,17 @@ private Q_SLOTS:
         }
     }
 
+    void musicAndChimeAreHeard_data() {
+        QTest::addColumn<bool>("prepared");
+        QTest::newRow("output opened by the first call") << false;
+        // As the program does at start: made and opened on a thread, the first call takes it.
+        QTest::newRow("output prepared beforehand") << true;
+    }
     void musicAndChimeAreHeard() {
+        QFETCH(bool, prepared);
         TFluidMediaFacility facility;
         SetMediaFacility(&facility);
+        if (prepared) facility.PrepareOutput();
         QCOMPARE(waveOutGetNumDevs(), 1u);
 
         // Nothing playing: the recording is silent, so what follows is ours.
