@@ -29,15 +29,15 @@ rounds=${HIDESHOW_ROUNDS:-30}
 for i in $(seq "$rounds"); do cycle; counts="$counts $(mappings)"; [ "$i" = 3 ] && first=$(mappings); done
 last=$(mappings)
 echo "mappings after each round:$counts"
-# A leak shows as a count that keeps rising, about one mapping in every few rounds (it was 27 to 37
-# over 30 rounds); one step that then stays flat is the engine taking a buffer of a new size (seen
-# once on a busy machine: 28 for 26 rounds, then 32 to the end).
-rises=0 prev=$first
-for c in $(echo $counts | cut -d' ' -f4-); do [ "$c" -gt "$prev" ] && rises=$((rises + 1)); prev=$c; done
-if [ "$last" -le $((first + 2)) ] || [ "$rises" -le 1 ]; then
-  echo "ok   no mapping left behind by the hidden views ($first after 3 rounds, $last after $rounds, rising in $rises rounds)"
+# On a busy machine the engine holds a few more buffers while frames queue up (28 to 39 and back, in
+# one run on two loaded cores); a mapping left behind stays. So the count is given up to 15 s at rest
+# to come back to where it was after the first rounds (it was 27 to 37 over 30 rounds, for good).
+settled=$last
+for _ in $(seq 30); do [ "$settled" -le $((first + 2)) ] && break; sleep 0.5; settled=$(mappings); done
+if [ "$settled" -le $((first + 2)) ]; then
+  echo "ok   no mapping left behind by the hidden views ($first after 3 rounds, $last after $rounds, $settled at rest)"
 else
-  echo "FAIL the hidden views left $((last - first)) mappings from round 3 to $rounds, rising in $rises rounds"
+  echo "FAIL the hidden views left $((settled - first)) mappings from round 3 to $rounds ($settled at rest)"
   fails=$((fails + 1))
 fi
 

@@ -22,7 +22,9 @@ template <typename F> F Resolve(const char* name) {
 }
 } // namespace
 
-// KESTROVA_FLUID(result, name, (parameters), (arguments), what a failed call returns)
+// KESTROVA_FLUID(result, name, (parameters), (arguments), what a failed call returns). PARAMS is a
+// parameter list with its parentheses, which cannot take another pair.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define KESTROVA_FLUID(R, NAME, PARAMS, ARGS, FAILED)                                                        \
     extern "C" R NAME PARAMS {                                                                               \
         static const auto function = Resolve<R(*) PARAMS>(#NAME);                                            \
@@ -34,6 +36,7 @@ template <typename F> F Resolve(const char* name) {
         static const auto function = Resolve<void(*) PARAMS>(#NAME);                                         \
         if (function) function ARGS;                                                                         \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 KESTROVA_FLUID(fluid_settings_t*, new_fluid_settings, (void), (), nullptr)
 KESTROVA_FLUID_VOID(delete_fluid_settings, (fluid_settings_t * s), (s))

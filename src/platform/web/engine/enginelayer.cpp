@@ -148,13 +148,25 @@ public:
             }
             // The blank page a view was readied with ends here; the browser never asked for it. A line
             // of text laid out in it starts the page process's fonts (the pages are Chinese), which
-            // the first page would otherwise wait for.
+            // the first page would otherwise wait for. The pages' own families (Song, Kai) are
+            // looked up and laid out too, unseen, and a page colour is set and taken back.
             if (FBlankPage) {
                 FBlankPage = false;
                 FPage->runJavaScript(
-                    QStringLiteral("if (document.body) { var p = document.createElement('p');"
-                                   " p.textContent = '\u4e2d\u836f\u6750 Latin 0123';"
-                                   " document.body.appendChild(p); p.offsetHeight; }"),
+                    QStringLiteral(
+                        "if (document.body) { var p = document.createElement('p');"
+                        " p.textContent = '\u4e2d\u836f\u6750 Latin 0123';"
+                        " document.body.appendChild(p); p.offsetHeight;"
+                        " var h = document.createElement('div'); h.style.visibility = 'hidden';"
+                        " h.style.position = 'absolute'; h.style.left = '-10000px';"
+                        " ['\u5b8b\u4f53', '\u6977\u4f53_GB2312', '\u6977\u4f53', 'serif'].forEach("
+                        "function (f) { var s = document.createElement('span');"
+                        " s.style.fontFamily = '\"' + f + '\", serif';"
+                        " s.textContent = '\u4eba\u53c2\u6587\u5b57\u6ce8\u91ca Radix 0123';"
+                        " h.appendChild(s); });"
+                        " document.body.appendChild(h); h.offsetHeight;"
+                        " document.bgColor = '#f6eedc'; document.body.offsetHeight;"
+                        " document.bgColor = ''; }"),
                     QWebEngineScript::ApplicationWorld);
                 return;
             }
