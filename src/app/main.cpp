@@ -34,8 +34,14 @@ int main(int argc, char** argv) {
     // The pages' content goes to assistive tools too (the engine reads this once, as it starts).
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
         qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    // FluidSynth names its stream's role to the sound server by setting PULSE_PROP_media.role, on
+    // the thread that opens the output. A name added to the environment while other threads read it
+    // can be freed under them (glibc moves the table: the intro's decoder crashed in getenv once in
+    // a few hundred starts); set here first, it is only ever replaced.
+    if (!qEnvironmentVariableIsSet("PULSE_PROP_media.role")) qputenv("PULSE_PROP_media.role", "music");
     PrepareWebEngine();
     TApplication app(argc, argv);
+    PrepareWebEngineForDisplay();
     // What the intro's first frame does not show is made ready beside it: the font list (the
     // windows' controls measure their texts as they are made), the sound output with its
     // instruments, and the input methods the search boxes offer.
