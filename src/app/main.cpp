@@ -31,8 +31,14 @@ int main(int argc, char** argv) {
     // The synthesiser's OpenMP workers wait asleep, not spinning: OpenMP's default spin would take
     // cores from the first frames while the instruments load (set before any thread exists).
     if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY")) qputenv("OMP_WAIT_POLICY", "passive");
+    // FluidSynth names its stream's role to the sound server by setting PULSE_PROP_media.role, on
+    // the thread that opens the output. A name added to the environment while other threads read it
+    // can be freed under them (glibc moves the table: the intro's decoder crashed in getenv once in
+    // a few hundred starts); set here first, it is only ever replaced.
+    if (!qEnvironmentVariableIsSet("PULSE_PROP_media.role")) qputenv("PULSE_PROP_media.role", "music");
     PrepareWebEngine();
     TApplication app(argc, argv);
+    PrepareWebEngineForDisplay();
     // What the intro's first frame does not show is made ready beside it: the font list (the
     // windows' controls measure their texts as they are made), the sound output with its
     // instruments, and the input methods the search boxes offer.

@@ -83,24 +83,12 @@ TWebLayerEntry OpenLibrary(const QString& path) {
 // Starts opening the library; false when there is none to open.
 bool StartOpening() {
     if (GLayer.Opening.valid() || GLayer.Taken) return true;
-    // The engine reads its switches when it starts, which is from here on.
-    DisableWebEngineSandboxForRoot();
-    // The two browsers show the same page: one page process holds both, not one each.
-    AddEngineSwitch("--renderer-process-limit", "1");
-    PreparePageIsolation();
+    // The engine reads its switches when it starts, which is from here on (the program has set them
+    // already; this is for one that did not).
+    PrepareWebEngineForDisplay();
     const QString path = FindHelperFile(QStringLiteral("libkestrova_webengine.so"), THelperKind::Module);
     if (path.isEmpty()) return false;
-    // On X, pages are drawn into images and painted like any widget: the window keeps its plain
-    // raster path, so the first page neither remakes it nor composes every later frame through
-    // OpenGL. Wayland compositors are given whole composed frames (see PrepareWebViewHost).
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (x11 && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
-        qputenv("QT_QUICK_BACKEND", "software");
-        // That path asks nothing of OpenGL, and the engine only probes it: a probe maps the X
-        // server's OpenGL driver into the program, with its shader compiler (about 50 MB for as
-        // long as the program runs). No OpenGL on X, then, unless asked for.
-        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
-    }
     ShareOpenGLContexts(!x11 || qgetenv("QT_XCB_GL_INTEGRATION") != "none");
     GLayer.Opening = std::async(std::launch::async, [path] {
         TWebLayerEntry entry = OpenLibrary(path);
@@ -115,6 +103,24 @@ bool StartOpening() {
 void DisableWebEngineSandboxForRoot() {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void PrepareWebEngineForDisplay() {
+    DisableWebEngineSandboxForRoot();
+    // The two browsers show the same page: one page process holds both, not one each.
+    AddEngineSwitch("--renderer-process-limit", "1");
+    PreparePageIsolation();
+    // On X, pages are drawn into images and painted like any widget: the window keeps its plain
+    // raster path, so the first page neither remakes it nor composes every later frame through
+    // OpenGL. Wayland compositors are given whole composed frames (see PrepareWebViewHost).
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (x11 && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+        qputenv("QT_QUICK_BACKEND", "software");
+        // That path asks nothing of OpenGL, and the engine only probes it: a probe maps the X
+        // server's OpenGL driver into the program, with its shader compiler (about 50 MB for as
+        // long as the program runs). No OpenGL on X, then, unless asked for.
+        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
 }
 
 void PrepareWebEngine() {

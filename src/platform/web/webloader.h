@@ -13,6 +13,12 @@ class TWebLayer;
 // Chromium refuses to start with it on.
 void PrepareWebEngine();
 
+// What the engine needs of the environment once the application object exists and before the
+// program starts any thread of its own: the switches it reads when it starts, and on X its drawing
+// without OpenGL. A variable added to the environment while other threads read it can be pulled
+// from under them, so the engine's later start only reads these.
+void PrepareWebEngineForDisplay();
+
 // The root half of it alone: called again before the engine first starts, so that a program that
 // did not prepare the engine (a test, a tool) still gets a working one when run as root.
 void DisableWebEngineSandboxForRoot();
