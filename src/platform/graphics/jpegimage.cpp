@@ -364,11 +364,8 @@ bool KeepDecoding(void*, int) {
     return true;
 }
 
-// The pixels of `data` (width x height), black where they did not decode, and the decoder's
-// complaint (empty when the image was sound).
-std::pair<QImage, QString> DecodeAlone(const QByteArray& data, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) return {};
+// A decode of `data` (width x height) within the pixel and work budgets, with no hook yet.
+TDecodeJob NewJob(const QByteArray& data, int width, int height) {
     TDecodeJob job{};
     job.Data = reinterpret_cast<const unsigned char*>(data.constData());
     job.Size = size_t(data.size());
@@ -377,6 +374,15 @@ std::pair<QImage, QString> DecodeAlone(const QByteArray& data, int width, int he
     job.MemoryLimit = long(qMin<qint64>(GPixelBudget * 8 + 64 * 1024 * 1024, LONG_MAX));
     job.LastPercent = -1;
     job.WorkLimit = WorkBudget();
+    return job;
+}
+
+// The pixels of `data` (width x height), black where they did not decode, and the decoder's
+// complaint (empty when the image was sound).
+std::pair<QImage, QString> DecodeAlone(const QByteArray& data, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    TDecodeJob job = NewJob(data, width, height);
     job.Hook = KeepDecoding;
     job.Pixels = image.bits();
     job.Stride = image.bytesPerLine();
@@ -503,14 +509,7 @@ bool TJPEGImage::Decode() {
     // free them under the decoder.
     const QByteArray data = FData;
     QImage image(FWidth, FHeight, QImage::Format_RGB32);
-    TDecodeJob job{};
-    job.Data = reinterpret_cast<const unsigned char*>(data.constData());
-    job.Size = size_t(data.size());
-    job.Width = FWidth;
-    job.Height = FHeight;
-    job.MemoryLimit = long(qMin<qint64>(GPixelBudget * 8 + 64 * 1024 * 1024, LONG_MAX));
-    job.LastPercent = -1;
-    job.WorkLimit = WorkBudget();
+    TDecodeJob job = NewJob(data, FWidth, FHeight);
     job.HookContext = &context;
     job.Hook = [](void* ctx, int percent) {
         auto& c = *static_cast<THookContext*>(ctx);
