@@ -39,12 +39,14 @@ int main(int argc, char** argv) {
     PrepareWebEngine();
     TApplication app(argc, argv);
     PrepareWebEngineForDisplay();
+    // A second start on the same display brings the running program to the front and ends. It
+    // comes before any thread starts: a font list still being read when the application object
+    // goes away aborts the program.
+    if (!ClaimDisplay()) return 0;
     // What the intro's first frame does not show is made ready beside it: the font list (the
     // windows' controls measure their texts as they are made), the sound output with its
     // instruments, and the input methods the search boxes offer.
     ReadFontListInBackground();
-    // A second start on the same display brings the running program to the front and ends.
-    if (!ClaimDisplay()) return 0;
     TInputMethods::LoadInBackground();
     // Last: it opens FluidSynth, and no thread can start while a library is being opened.
     PrepareMediaOutput();
