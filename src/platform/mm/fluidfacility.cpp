@@ -122,6 +122,7 @@ TFluidMediaFacility::~TFluidMediaFacility() {
     if (FPreparing.joinable()) FPreparing.join();
     // The output's thread renders from the engine: stop it first. Idle calls still on their way
     // go with the receiver.
+    FPulse.reset();
     if (FDriver) delete_fluid_audio_driver(FDriver);
 }
 
@@ -129,6 +130,15 @@ bool TFluidMediaFacility::OpenDriver(TSoundEngine& engine) {
     snd_lib_error_set_handler(QuietAlsa);
     for (const char* driver : {"pulseaudio", "alsa"}) {
         if (FDriverName && std::strcmp(driver, FDriverName) != 0) continue;
+        if (std::strcmp(driver, "pulseaudio") == 0) {
+            // A stream of our own: the engine renders on the client library's thread.
+            FPulse = TPulseOutput::Open(engine);
+            if (FPulse) {
+                FDriverName = driver;
+                return true;
+            }
+            continue;
+        }
         fluid_settings_setstr(engine.Settings(), "audio.driver", driver);
         FDriver = new_fluid_audio_driver2(engine.Settings(), RenderToOutput, &engine);
         if (FDriver) {
@@ -182,6 +192,7 @@ bool TFluidMediaFacility::ResumeOutput() {
 void TFluidMediaFacility::CloseIdleOutput() {
     // Asked from the output's thread; what the main thread did since decides.
     if (!FOutputOpen || !FEngine->Idle()) return;
+    FPulse.reset();
     if (FDriver) delete_fluid_audio_driver(FDriver);
     FDriver = nullptr;
     FOutputOpen = false;
@@ -429,7 +440,7 @@ bool TFluidMediaFacility::PlaySound(const QString& name, unsigned flags) {
         sound = FDefaultSound;
     }
     FEngine->PlaySound(sound);
-    if (!(flags & SND_ASYNC) && FDriver) {
+    if (!(flags & SND_ASYNC) && (FDriver || FPulse)) {
         // The caller asked to wait: as long as the sound lasts, and a little more for the output.
         const qint64 limitMs = qint64(sound->Left.size()) * 1000 / FEngine->SampleRate() + 1000;
         for (qint64 waited = 0; FEngine->SoundPlaying() && waited < limitMs; waited += 5)

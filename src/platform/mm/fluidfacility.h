@@ -1,6 +1,7 @@
 #pragma once
 // The media facility of this platform: MIDI music by alias on FluidSynth, mixed with the sounds of
-// sndPlaySound into one stream to the sound server (PulseAudio, which PipeWire also serves, or ALSA).
+// sndPlaySound into one stream to the sound server (PulseAudio, which PipeWire also serves, or ALSA
+// through FluidSynth's output where there is no PulseAudio server).
 //
 // Commands (words separated by blanks, a name may be put in double quotes, aliases in any case):
 //   open FILE [type sequencer] [alias A] [shareable] [wait]   a MIDI file (.mid, .midi, .rmi, or any
@@ -13,6 +14,7 @@
 //   close A | close all
 // Times are in milliseconds. "stopped" comes at the musical end of the file.
 #include "platform/mm/mmsystem.h"
+#include "platform/mm/pulseoutput.h"
 #include "platform/mm/soundengine.h"
 
 #include <QDateTime>
@@ -103,6 +105,8 @@ private:
     TOutput FOutput;
     bool FOutputTried = false;
     std::unique_ptr<TSoundEngine> FEngine;
+    // One of the two is open while the output is.
+    std::unique_ptr<TPulseOutput> FPulse;
     fluid_audio_driver_t* FDriver = nullptr;
     const char* FDriverName = nullptr; // the kind of output that opened first
     bool FOutputOpen = false;

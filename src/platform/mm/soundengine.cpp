@@ -25,7 +25,7 @@ TSoundEngine::TSoundEngine(int sampleRate) : FSampleRate(sampleRate) {
     fluid_settings_setint(FSettings, "synth.midi-channels", 16 * KSongSlots);
     fluid_settings_setint(FSettings, "synth.lock-memory", 0);
     fluid_settings_setnum(FSettings, "synth.gain", 0.4);
-    fluid_settings_setint(FSettings, "audio.period-size", 256);
+    fluid_settings_setint(FSettings, "audio.period-size", KPeriodFrames);
     FSynth = new_fluid_synth(FSettings);
     for (int slot = 0; slot < KSongSlots; ++slot)
         ResetChannels(slot);

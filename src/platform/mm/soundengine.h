@@ -19,6 +19,8 @@
 class TSoundEngine {
 public:
     static constexpr int KSongSlots = 8;
+    // The frames a sound output takes from Render at a time: 5.8 ms at 44.1 kHz.
+    static constexpr int KPeriodFrames = 256;
 
     explicit TSoundEngine(int sampleRate = 44100);
     ~TSoundEngine();

@@ -202,6 +202,34 @@ private Q_SLOTS:
         QVERIFY(FBoxes.isEmpty());
         SetMediaFacility(nullptr);
     }
+
+    // The server holds one period of the program's stream, as it does of any player's at that block
+    // size, and the engine renders on the client library's own thread: no thread of the process
+    // waits to hand each period on to it.
+    void streamHoldsOnePeriodFedByTheLibrary() {
+        TFluidMediaFacility facility;
+        SetMediaFacility(&facility);
+        QVERIFY(sndPlaySound("chimes.wav", SND_ASYNC));
+        QTRY_COMPARE_WITH_TIMEOUT(StreamCount(), 1, 5000);
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
+        QVERIFY(pactl.waitForFinished(5000));
+        const QString inputs = QString::fromUtf8(pactl.readAllStandardOutput());
+        QVERIFY2(inputs.contains(QStringLiteral("float32le 2ch 44100Hz")), qPrintable(inputs));
+        const QRegularExpressionMatch latency =
+            QRegularExpression(QStringLiteral("Buffer Latency: (\\d+) usec")).match(inputs);
+        QVERIFY2(latency.hasMatch(), qPrintable(inputs));
+        const double periodUs = 1e6 * TSoundEngine::KPeriodFrames / facility.Engine()->SampleRate();
+        QVERIFY2(latency.captured(1).toDouble() <= 1.5 * periodUs, qPrintable(latency.captured(1)));
+        for (const QString& task :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            if (comm.open(QIODevice::ReadOnly)) QVERIFY(!comm.readAll().startsWith("pulse-audio"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!facility.Engine()->SoundPlaying(), 3000);
+        QVERIFY(FBoxes.isEmpty());
+        SetMediaFacility(nullptr);
+    }
 };
 
 QTEST_MAIN(TestPulse)
