@@ -156,6 +156,18 @@ struct TReadAhead {
     qint64 LimitMs = 0;
     pid_t Pid = -1;
     int Out = -1;
+    // The reader's end, once it has been collected (its output waits in the pipe).
+    std::optional<int> Status;
+
+    // Collects a reader that has ended, so that one never asked for is no zombie meanwhile. One
+    // collected by someone else is gone, and its end unknown.
+    void Collect() {
+        if (Pid <= 0) return;
+        int status = 0;
+        const pid_t done = ::waitpid(Pid, &status, WNOHANG);
+        if (done == Pid) Status = status;
+        if (done == Pid || (done < 0 && errno == ECHILD)) Pid = -1;
+    }
 
     ~TReadAhead() {
         if (Out >= 0) ::close(Out);
@@ -189,16 +201,13 @@ struct TReadAhead {
         }
         ::close(Out);
         Out = -1;
-        int status = 0;
-        for (;;) {
-            const pid_t done = ::waitpid(Pid, &status, WNOHANG);
-            if (done == Pid) break;
-            if (done < 0 && errno != EINTR) return std::nullopt;
-            if (clock.elapsed() >= LimitMs) return std::nullopt;
+        while (!Status) {
+            Collect();
+            if (Status) break;
+            if (Pid <= 0 || clock.elapsed() >= LimitMs) return std::nullopt;
             ::usleep(500);
         }
-        Pid = -1;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+        if (!WIFEXITED(*Status) || WEXITSTATUS(*Status) != 0) return std::nullopt;
         return out;
     }
 };
@@ -255,6 +264,8 @@ void StartReadAhead(const QString& file, const QStringList& arguments) {
 std::optional<QByteArray> TakeReadAhead(const QString& program, const QStringList& arguments,
                                         const QString& file) {
     auto& reads = ReadsAhead();
+    for (const std::unique_ptr<TReadAhead>& r : reads)
+        r->Collect();
     const auto it = std::find_if(reads.begin(), reads.end(), [&](const std::unique_ptr<TReadAhead>& r) {
         return r->Program == program && r->Arguments == arguments;
     });
