@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format clang-tidy
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-webengine-dev qt6-wayland libxcb1-dev libwayland-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  mdbtools mdbtools-dev libjpeg62-turbo-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont libasound2-dev
+  mdbtools mdbtools-dev libjpeg62-turbo-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont libasound2-dev libpulse-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fontconfig libfontconfig-dev
   xvfb xauth xdotool x11-utils imagemagick sox chromium inotify-tools
   openbox weston xwayland cage grim
