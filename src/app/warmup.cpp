@@ -24,9 +24,9 @@ void WarmUpOnMainThread(const TWarmUp& warmUp) {
     if (WebEngineStarted()) return;
     // The engine itself starts once its module has opened: by then a transition may run.
     HoldWebEngineStartWhile(TransitionRunning);
-    StartWebEngine(warmUp.Stage, warmUp.Page, [page = warmUp.Page] {
+    StartWebEngine(warmUp.Stage, warmUp.Page, [page = warmUp.Page, stage = QPointer<QWidget>(warmUp.Stage)] {
         TWebBrowser::CreateAllViews();
-        TWebBrowser::DrawOutOfSight(page);
+        TWebBrowser::DrawOutOfSight(page, stage);
     });
     if (warmUp.PrepareBrowser) warmUp.PrepareBrowser();
 }

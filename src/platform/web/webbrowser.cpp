@@ -43,7 +43,7 @@ void TWebBrowser::CreateAllViews() {
     }
 }
 
-void TWebBrowser::DrawOutOfSight(const QString& page) {
+void TWebBrowser::DrawOutOfSight(const QString& page, QWidget* owner) {
     if (page.isEmpty()) return;
     // The size each browser has once its pane is laid out (a hidden pane has not been yet).
     QSize size;
@@ -53,7 +53,9 @@ void TWebBrowser::DrawOutOfSight(const QString& page) {
     }
     TWebLayer* layer = size.isEmpty() ? nullptr : WebLayer();
     if (!layer) return;
-    auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    // A window of its own; owned by `owner`, a window gone before the end takes it along, so its page
+    // never outlives the engine's profile.
+    auto* window = new QWidget(owner, Qt::Tool | Qt::FramelessWindowHint);
     window->setObjectName(QStringLiteral("WebPageOutOfSight"));
     window->setAttribute(Qt::WA_DontShowOnScreen);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
