@@ -15,6 +15,8 @@
 #     longest and median intervals, its length, and whether the warm-up ran across it;
 #   the bare Qt WebEngine window with the same page, its memory by process.
 #   scripts/measure-process.sh BUILD [TRIALS]    prints "name median min max" lines
+# With MEASURE_ONLY=pages only the program's browsing rows run (no floors, no reveal, no bare
+# window); with PAGE_SHOTS=DIR the screen before and after each page's click is kept there.
 set -u
 build=$(cd "$1" && pwd)
 trials=${2:-5}
@@ -74,6 +76,8 @@ await() {
   done
   return 1
 }
+# page_shot NAME: the screen kept as PAGE_SHOTS/tTRIAL-NAME.png, when asked for.
+page_shot() { [ -n "${PAGE_SHOTS:-}" ] && import -window root "$PAGE_SHOTS/t$trial-$1.png" 2>/dev/null; return 0; }
 click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; }
 
 # start NAME PROGRAM ARGS: exec to the first pixel; leaves $run stopped there, memory read.
@@ -89,7 +93,9 @@ start() {
 for trial in $(seq "$trials"); do
   echo "trial $trial"
   # Floors and the program, interleaved.
-  for floor in bare_picture bare_picture_linked bare_picture_webengine; do
+  floors="bare_picture bare_picture_linked bare_picture_webengine"
+  [ "${MEASURE_ONLY:-}" = pages ] && floors=""
+  for floor in $floors; do
     start "$floor" "$bin/$floor" "$jpeg" "$photo"
     if [ $floor = bare_picture ]; then
       # The click floor: a click that decodes a JPEG and paints it.
@@ -113,20 +119,24 @@ for trial in $(seq "$trials"); do
       echo "click_to_first_pixel_ms ${1:-none}"; echo "transition_frames ${2:-none}"
       echo "transition_last_ms ${4:-none}"; echo "transition_maxgap_ms ${5:-none}"
       sleep 1
+      page_shot before_first
       # 文字注释: the page has replaced what was there (its title) and has its colour (beside a heading).
       echo "first_page_ms $("$probe" page $((ox + 508)) $((oy + 336)) 40 10 246 238 220 10 \
         $((ox + 395)) $((oy + 130)) 80 30 $((ox + 718)) $((oy + 116)))"
+      page_shot after_first
       sleep 2
       memory program_page "$run"
       # 下幅 on the warm engine, twice.
       for n in 1 2; do
         echo "next_page_ms $("$probe" page $((ox + 508)) $((oy + 336)) 40 10 246 238 220 10 \
           $((ox + 395)) $((oy + 130)) 80 30 $((ox + 506)) $((oy + 89)))"
+        page_shot "after_next$n"
         sleep 2
       done
     fi
   fi
   stop_tree "$run"
+  [ "${MEASURE_ONLY:-}" = pages ] && continue
   # The intro's first reveal (its background: 25 steps of 40 ms), the engine's warm-up starting at
   # its first frame: watched below the title and above the name, where no later picture draws.
   set -- $(cd "$disc" && "$probe" reveal $ox $((oy + 70)) 800 430 -- "$bin/kestrova")

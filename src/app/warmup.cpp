@@ -1,11 +1,13 @@
 #include "app/warmup.h"
 
 #include "data/textpages.h"
+#include "platform/fs/contentpath.h"
 #include "platform/picshow/picshow.h"
 #include "platform/web/webbrowser.h"
 #include "platform/web/webloader.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
@@ -22,7 +24,10 @@ void WarmUpOnMainThread(const TWarmUp& warmUp) {
     if (WebEngineStarted()) return;
     // The engine itself starts once its module has opened: by then a transition may run.
     HoldWebEngineStartWhile(TransitionRunning);
-    StartWebEngine(warmUp.Stage, warmUp.Page, [] { TWebBrowser::CreateAllViews(); });
+    StartWebEngine(warmUp.Stage, warmUp.Page, [page = warmUp.Page, stage = QPointer<QWidget>(warmUp.Stage)] {
+        TWebBrowser::CreateAllViews();
+        TWebBrowser::DrawOutOfSight(page, stage);
+    });
     if (warmUp.PrepareBrowser) warmUp.PrepareBrowser();
 }
 
@@ -113,6 +118,12 @@ void WarmUpAfterFirstFrame(QWidget* intro, TWarmUp warmUp) {
 }
 
 QString WarmUpPage(const QString& appDir) {
+    // The last of the annotation pages, by name.
+    const QString folder = AppFile(appDir, QStringLiteral("Property"));
+    const QFileInfoList pages =
+        QDir(folder).entryInfoList({QStringLiteral("*.htm")}, QDir::Files, QDir::Name);
+    for (auto it = pages.crbegin(); it != pages.crend(); ++it)
+        if (LiesInside(it->filePath(), appDir)) return it->filePath();
     const QString page = AnnotationPagePath(appDir, QString());
     return QFileInfo(page).isFile() ? page : QString();
 }

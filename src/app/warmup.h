@@ -9,7 +9,8 @@
 //      window readies what the first drug shown waits for (PrepareBrowser);
 //   4. on the main thread, once the module is open and no transition is running again: the engine's
 //      profile and page process, its drawing readied out of sight in Stage on Page, then every web
-//      browser's view on a blank page.
+//      browser's view on a blank page, and Page drawn once in a window never put on the screen, at
+//      the size of a browser's pane (the pages' text drawn before the first page is shown).
 #include <QString>
 #include <functional>
 
@@ -19,7 +20,7 @@ class QWidget;
 struct TWarmUp {
     // The window the screens are shown in; the engine's drawing is readied in it (none: not readied).
     QWidget* Stage = nullptr;
-    // A page like the ones the reader will open (the disc's fallback annotation page), or none.
+    // A page like the ones the reader will open (one of the disc's annotation pages), or none.
     QString Page;
     // Run once, as the engine's module starts opening.
     std::function<void()> PrepareBrowser;
@@ -31,5 +32,6 @@ void WarmUpAfterFirstFrame(QWidget* intro, TWarmUp warmUp);
 // The same without waiting for a frame (an intro that showed none).
 void WarmUpNow(TWarmUp warmUp);
 
-// The page for TWarmUp::Page on the disc in `appDir`: its fallback annotation page, when it has one.
+// The page for TWarmUp::Page on the disc in `appDir`: the last of its annotation pages by name, else
+// its fallback annotation page, when it has one.
 QString WarmUpPage(const QString& appDir);

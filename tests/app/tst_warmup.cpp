@@ -7,8 +7,15 @@
 #include "platform/web/webbrowser.h"
 #include "platform/web/webloader.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFrame>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 // What each paint of a transition picture met: its progress and whether the engine was started.
@@ -36,12 +43,24 @@ private Q_SLOTS:
     void engineStartsAfterTheIntrosFirstFrame() {
         TScreenDisc disc;
         GIntroTicks = 0;
-        TWebBrowser browser;
-        QSignalSpy completions(&browser, &TWebBrowser::OnDocumentComplete);
+        // A browser in a pane that has never been shown, as the text panes are until the first page.
+        QFrame pane;
+        pane.resize(297, 369);
+        auto* layout = new QVBoxLayout(&pane);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* browser = new TWebBrowser(&pane);
+        layout->addWidget(browser);
+        QSignalSpy completions(browser, &TWebBrowser::OnDocumentComplete);
         TfrmFirst form;
         frmFirst = &form;
         form.FormCreate();
-        WarmUpAfterFirstFrame(&form, {});
+        TWarmUp warmUp;
+        warmUp.Page = QDir::current().absoluteFilePath(QStringLiteral("warm.htm"));
+        QFile page(warmUp.Page);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body><h1>\xc8\xcb\xb2\xce</h1><p>Radix</p></body></html>");
+        page.close();
+        WarmUpAfterFirstFrame(&form, warmUp);
         TPaintLog log;
         // Installed last, so it sees each paint before the watch does.
         form.findChild<TPicShow*>(QStringLiteral("PicShow2"))->installEventFilter(&log);
@@ -60,12 +79,49 @@ private Q_SLOTS:
 
         // The engine comes up in the background; the browser gets its view, and stays without a
         // page of its own until it is navigated.
-        QTRY_VERIFY_WITH_TIMEOUT(WebLayerLoaded() && browser.View(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(WebLayerLoaded() && browser->View(), 60000);
+        // The page is drawn in a view of its own, at the pane's size, in a window that never
+        // reaches the screen; the browser's own view is neither shown nor moved.
+        QWidget* drawn = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"WebPageOutOfSight") drawn = w;
+        QVERIFY(drawn);
+        QVERIFY(drawn->testAttribute(Qt::WA_DontShowOnScreen));
+        QVERIFY(!drawn->windowHandle() || !drawn->windowHandle()->isVisible());
+        QCOMPARE(drawn->size(), QSize(297, 369));
+        QCOMPARE(browser->View()->parentWidget(), browser);
+        QVERIFY(!browser->View()->isVisible());
         QTest::qWait(500);
-        QVERIFY(!browser.Busy());
-        QVERIFY(browser.LocationURL().isEmpty());
+        QVERIFY(!browser->Busy());
+        QVERIFY(browser->LocationURL().isEmpty());
+        QCOMPARE(completions.count(), 0);
+        // Gone a moment later, with nothing reported to any browser.
+        QPointer<QWidget> gone(drawn);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, TWebBrowser::KOutOfSightMs + 5000);
         QCOMPARE(completions.count(), 0);
         frmFirst = nullptr;
+    }
+
+    // The page the warm-up draws: the last annotation page by name, else the fallback page, else none.
+    void warmUpPageIsADrugsPage_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the last by name")
+            << QStringList{"Property/w002.htm", "Property/w010.htm", "sx.htm"} << "Property/w010.htm";
+        QTest::newRow("no page of a drug") << QStringList{"Property/notes.txt", "sx.htm"} << "sx.htm";
+        QTest::newRow("no page at all") << QStringList{"Property/notes.txt"} << "";
+    }
+    void warmUpPageIsADrugsPage() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, expected);
+        QTemporaryDir disc;
+        QVERIFY(QDir(disc.path()).mkpath(QStringLiteral("Property")));
+        for (const QString& f : files) {
+            QFile file(disc.filePath(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString page = WarmUpPage(disc.path());
+        QCOMPARE(page.isEmpty() ? QString() : QDir(disc.path()).relativeFilePath(page), expected);
     }
 
     // Once its library is open, the engine starts only when nothing holds it back (a transition

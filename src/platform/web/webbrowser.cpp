@@ -43,6 +43,35 @@ void TWebBrowser::CreateAllViews() {
     }
 }
 
+void TWebBrowser::DrawOutOfSight(const QString& page, QWidget* owner) {
+    if (page.isEmpty()) return;
+    // The size each browser has once its pane is laid out (a hidden pane has not been yet).
+    QSize size;
+    for (const TWebBrowser* b : Browsers()) {
+        const QWidget* pane = b->parentWidget();
+        size = size.expandedTo(pane && pane->layout() ? pane->contentsRect().size() : b->size());
+    }
+    TWebLayer* layer = size.isEmpty() ? nullptr : WebLayer();
+    if (!layer) return;
+    // A window of its own; owned by `owner`, a window gone before the end takes it along, so its page
+    // never outlives the engine's profile.
+    auto* window = new QWidget(owner, Qt::Tool | Qt::FramelessWindowHint);
+    window->setObjectName(QStringLiteral("WebPageOutOfSight"));
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_TransparentForMouseEvents);
+    window->resize(size);
+    TWebView* view = layer->CreateView(window, {});
+    view->Widget()->setGeometry(QRect(QPoint(0, 0), size));
+    view->Widget()->setFocusPolicy(Qt::NoFocus);
+    window->show();
+    view->Load(QUrl::fromLocalFile(page), KBlankPageGeneration);
+    QTimer::singleShot(KOutOfSightMs, window, [window, view] {
+        delete view;
+        window->deleteLater();
+    });
+}
+
 bool TWebBrowser::EnsureView() {
     if (FView) return true;
     TWebLayer* layer = WebLayer();

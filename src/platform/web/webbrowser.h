@@ -44,6 +44,14 @@ public:
 
     // Makes the view of every browser that exists, with a blank page that reports nothing.
     static void CreateAllViews();
+    // Draws `page` once, at the size of the largest browser's pane, in a view of its own in a window
+    // that is never put on the screen, gone after KOutOfSightMs. A view that was never shown has
+    // drawn nothing: the page process has then drawn the pages' text (their fonts at their sizes,
+    // the characters they share), which the first page shown would otherwise wait for. The
+    // browsers' own views are left as they are. Nothing without an engine or a page. With an `owner`
+    // (a window that is on the screen already), the window goes with it.
+    static void DrawOutOfSight(const QString& page, QWidget* owner = nullptr);
+    static constexpr int KOutOfSightMs = 3000;
 
     // When a navigation is complete. Three sources report on it, each tagged with the navigation
     // (a stopped or replaced one's reports are dropped first):
