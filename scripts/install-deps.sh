@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-webengine-dev qt6-wayland libxcb1-dev libwayland-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   mdbtools mdbtools-dev libjpeg62-turbo-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont libasound2-dev libpulse-dev
-  fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fontconfig libfontconfig-dev
+  fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fontconfig
   xvfb xauth xdotool x11-utils imagemagick sox chromium inotify-tools
   openbox weston xwayland cage grim
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 icoutils

@@ -2,15 +2,12 @@
 // directory is the disc.
 #include "app/instance.h"
 #include "app/startup.h"
-#include "data/datamod.h"
 #include "platform/controls/application.h"
 #include "platform/controls/commandline.h"
 #include "platform/controls/fonts.h"
 #include "platform/ime/inputmethods.h"
 #include "platform/mm/mmsystem.h"
 #include "platform/web/webloader.h"
-
-#include <QAccessible>
 
 namespace {
 const char KHelp[] =
@@ -40,31 +37,18 @@ int main(int argc, char** argv) {
     // a few hundred starts); set here first, it is only ever replaced.
     if (!qEnvironmentVariableIsSet("PULSE_PROP_media.role")) qputenv("PULSE_PROP_media.role", "music");
     PrepareWebEngine();
-    // The catalogue's reader runs beside the making of the application object and answers the data
-    // module and the browser window later.
-    ReadCatalogueAhead();
     TApplication app(argc, argv);
     PrepareWebEngineForDisplay();
-    // The environment is final: the fonts configuration, which the first window's controls need,
-    // loads beside what follows.
-    LoadFontConfigurationInBackground();
     // A second start on the same display brings the running program to the front and ends. It
-    // comes before any thread of the toolkit starts: a font list still being read when the
-    // application object goes away aborts the program.
+    // comes before any thread starts: a font list still being read when the application object
+    // goes away aborts the program.
     if (!ClaimDisplay()) return 0;
     // What the intro's first frame does not show is made ready beside it: the font list (the
     // windows' controls measure their texts as they are made), the sound output with its
     // instruments, and the input methods the search boxes offer.
     ReadFontListInBackground();
-    // The accessibility bridge connects to the session bus when the first control asks for it. Made
-    // before the input methods' thread starts, it never waits for that thread, which holds the
-    // toolkit's bus lock while it connects to the input-method framework's own bus.
-    QAccessible::isActive();
     TInputMethods::LoadInBackground();
     // Last: it opens FluidSynth, and no thread can start while a library is being opened.
     PrepareMediaOutput();
-    // The first window's controls measure their texts: the fonts configuration is done by then
-    // (here rather than in the font database, which would load a second one meanwhile).
-    WaitForFontConfiguration();
     return RunKestrova();
 }

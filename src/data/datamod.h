@@ -32,11 +32,6 @@ private:
 
 extern TDataMod* DataMod;
 
-// Starts reading the catalogue of the current directory, as the data module will connect to it and
-// the browser window open its query, before either exists (see ReadQueryAhead): the program's first
-// call, beside the making of the application object.
-void ReadCatalogueAhead();
-
 // The directory as AppDir stores it: one trailing '/' removed.
 QString AppDirFromCurrentPath(const QString& currentPath);
 

@@ -4,8 +4,6 @@
 #include "platform/fs/contentpath.h"
 #include "platform/jet/ado.h"
 
-#include <QDir>
-
 QString CatalogueConnectionString(const QString& databaseFile) {
     // A ';' or a leading quote in the folder's name would end the value early: only then is it quoted.
     QString source = databaseFile;
@@ -16,19 +14,8 @@ QString CatalogueConnectionString(const QString& databaseFile) {
            QStringLiteral(";Persist Security Info=true");
 }
 
-namespace {
-QString CatalogueConnection(const QString& appDir) {
-    return CatalogueConnectionString(AppFile(appDir, QStringLiteral("db.mdb")));
-}
-} // namespace
-
-void ReadCatalogueAhead() {
-    ReadQueryAhead(CatalogueConnection(AppDirFromCurrentPath(QDir::currentPath())),
-                   QString::fromUtf8(KCatalogueQueryText));
-}
-
 void TDataMod::ConnectCatalogue() {
-    ADOConn->SetConnectionString(CatalogueConnection(AppDir));
+    ADOConn->SetConnectionString(CatalogueConnectionString(AppFile(AppDir, QStringLiteral("db.mdb"))));
     // Whatever goes wrong, the reader is told the same and start-up goes on: an allocation failure
     // or any other error counts as much as a file the reader cannot open.
     try {

@@ -11,9 +11,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdlib>
-#include <fontconfig/fontconfig.h>
-#include <mutex>
-#include <thread>
 
 namespace {
 const QString KKai = QStringLiteral("AR PL UKai CN");
@@ -62,34 +59,9 @@ void InstallFontSubstitutions() {
         QFont::insertSubstitutions(QString::fromUtf8(s.Family), s.Faces);
 }
 
-namespace {
-// The configuration's load; joined by the font list's thread, or at exit.
-struct TConfigurationLoad {
-    std::thread Thread;
-    std::once_flag Joined;
-    void Join() {
-        std::call_once(Joined, [this] {
-            if (Thread.joinable()) Thread.join();
-        });
-    }
-    ~TConfigurationLoad() { Join(); }
-} GConfigurationLoad;
-} // namespace
-
-void LoadFontConfigurationInBackground() {
-    if (!GConfigurationLoad.Thread.joinable()) GConfigurationLoad.Thread = std::thread([] { FcInit(); });
-}
-
-void WaitForFontConfiguration() {
-    GConfigurationLoad.Join();
-}
-
 void ReadFontListInBackground() {
     // The font database is shared and locked: a control that needs it meanwhile waits for it.
-    QThreadPool::globalInstance()->start([] {
-        WaitForFontConfiguration();
-        QFontDatabase::families();
-    });
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 QFont FormFont(const QString& family, int pixelSize, bool bold) {

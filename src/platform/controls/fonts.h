@@ -11,15 +11,9 @@
 void PrepareFontConfiguration();
 // Install Qt's substitutions. Call once the application object exists.
 void InstallFontSubstitutions();
-// Loads fontconfig's configuration and caches (some 5 ms) on a thread of its own, beside whatever
-// the main thread does next. Call once the environment is final: the thread reads it (a variable
-// that changes meanwhile can be read half-moved). WaitForFontConfiguration returns when it is done
-// (at once when none was started); the font list's thread and the end of the process wait for it.
-void LoadFontConfigurationInBackground();
-void WaitForFontConfiguration();
-// Reads the system's font list on a thread of the global pool, after the configuration, so the first
-// control that measures a text finds it read (or waits only for the rest). Call once the application
-// object exists and the substitutions are installed.
+// Reads the system's font list (fontconfig's configuration and caches) on a thread of the global
+// pool, so the first control that measures a text finds it read (or waits only for the rest). Call
+// once the application object exists and the substitutions are installed.
 void ReadFontListInBackground();
 // A font of the given face and pixel height, as the forms declare them.
 QFont FormFont(const QString& family, int pixelSize, bool bold = false);

@@ -76,41 +76,7 @@ double NumericKey(const TRowSet& rows, int row, int column, bool* numeric) {
     return d;
 }
 
-// The columns a query reads from its table: its own, then the order-by column when it is not among
-// them; `orderColumn` is where the order-by column is, or -1.
-QStringList ReadColumns(const TSelectQuery& q, int* orderColumn) {
-    QStringList wanted = q.Columns;
-    *orderColumn = -1;
-    if (!q.OrderBy.isEmpty()) {
-        for (int i = 0; i < wanted.size() && *orderColumn < 0; ++i)
-            if (wanted[i].compare(q.OrderBy, Qt::CaseInsensitive) == 0) *orderColumn = i;
-        if (*orderColumn < 0) {
-            *orderColumn = int(wanted.size());
-            wanted << q.OrderBy;
-        }
-    }
-    return wanted;
-}
-
-bool KnownProvider(const QString& provider) {
-    return provider.isEmpty() ||
-           provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB."), Qt::CaseInsensitive);
-}
-
 } // namespace
-
-void ReadQueryAhead(const QString& connectionString, const QString& sql) {
-    const QString source = ConnectionValue(connectionString, QStringLiteral("Data Source"));
-    if (!KnownProvider(ConnectionValue(connectionString, QStringLiteral("Provider"))) || source.isEmpty())
-        return;
-    try {
-        const TSelectQuery q = ParseSelectQuery(sql);
-        int orderColumn = -1;
-        ReadAhead(source, q.Table, ReadColumns(q, &orderColumn));
-    } catch (...) {
-        // A query that cannot be read is reported when it is opened.
-    }
-}
 
 // ---- connection ---------------------------------------------------------------------------------
 
@@ -125,7 +91,8 @@ void TADOConnection::SetConnectionString(const QString& value) {
 void TADOConnection::Open() {
     if (FConnected) return;
     const QString provider = ConnectionValue(FConnectionString, QStringLiteral("Provider"));
-    if (!KnownProvider(provider))
+    if (!provider.isEmpty() &&
+        !provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB."), Qt::CaseInsensitive))
         throw Exception(
             QStringLiteral("Provider cannot be found. It may not be properly installed: %1").arg(provider));
     const QString source = ConnectionValue(FConnectionString, QStringLiteral("Data Source"));
@@ -156,8 +123,16 @@ void TADOQuery::Open() {
     const TSelectQuery q = ParseSelectQuery(FSQL);
     if (!FConnection->Connected()) FConnection->Open();
 
+    QStringList wanted = q.Columns;
     int orderColumn = -1;
-    const QStringList wanted = ReadColumns(q, &orderColumn);
+    if (!q.OrderBy.isEmpty()) {
+        for (int i = 0; i < wanted.size() && orderColumn < 0; ++i)
+            if (wanted[i].compare(q.OrderBy, Qt::CaseInsensitive) == 0) orderColumn = i;
+        if (orderColumn < 0) {
+            orderColumn = int(wanted.size());
+            wanted << q.OrderBy;
+        }
+    }
     TReaderTable result = ReadTable(FConnection->DataSource(), q.Table, wanted);
     TRowSet& rows = result.Rows;
 

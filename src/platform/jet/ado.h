@@ -14,11 +14,6 @@
 #include <memory>
 #include <vector>
 
-// Starts reading, beside whatever comes next, what connecting with this connection string and then
-// opening a query with this SQL will read (see ReadAhead). Reports nothing: the connection and the
-// query find every error themselves when they are opened.
-void ReadQueryAhead(const QString& connectionString, const QString& sql);
-
 class TADOConnection : public QObject {
     Q_OBJECT
 public:

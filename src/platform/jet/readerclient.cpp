@@ -7,24 +7,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <memory>
-#include <optional>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 int GBaseTimeLimitMs = 5000;
@@ -116,186 +100,22 @@ private:
     qsizetype FPos = 0;
 };
 
-qint64 TimeLimitMs(qint64 size) {
-    return GBaseTimeLimitMs + size / (4 << 20) * 1000;
-}
-
-// No file yields more than a small multiple of its size as text; a reader that goes on is looping.
-qint64 OutputCap(qint64 size) {
-    return 64 * size + (16 << 20);
-}
-
-QStringList ReaderArguments(qint64 limitMs, const QStringList& arguments) {
-    return QStringList{QLatin1String(jetreader::KTimeLimit), QString::number(limitMs / 1000 + 5)} + arguments;
-}
-
-// The file as it is now: a run read ahead counts only for the very file it read.
-struct TFileStamp {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = -1;
-    timespec Modified{};
-    bool operator==(const TFileStamp& o) const {
-        return Device == o.Device && Inode == o.Inode && Size == o.Size &&
-               Modified.tv_sec == o.Modified.tv_sec && Modified.tv_nsec == o.Modified.tv_nsec;
-    }
-};
-
-std::optional<TFileStamp> StampOf(const QString& file) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return std::nullopt;
-    return TFileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-}
-
-// A reader started ahead of the call that needs its answer.
-struct TReadAhead {
-    QString Program;
-    QStringList Arguments;
-    TFileStamp Stamp;
-    qint64 Cap = 0;
-    qint64 LimitMs = 0;
-    pid_t Pid = -1;
-    int Out = -1;
-    // The reader's end, once it has been collected (its output waits in the pipe).
-    std::optional<int> Status;
-
-    // Collects a reader that has ended, so that one never asked for is no zombie meanwhile. One
-    // collected by someone else is gone, and its end unknown.
-    void Collect() {
-        if (Pid <= 0) return;
-        int status = 0;
-        const pid_t done = ::waitpid(Pid, &status, WNOHANG);
-        if (done == Pid) Status = status;
-        if (done == Pid || (done < 0 && errno == ECHILD)) Pid = -1;
-    }
-
-    ~TReadAhead() {
-        if (Out >= 0) ::close(Out);
-        if (Pid > 0) {
-            ::kill(Pid, SIGKILL);
-            while (::waitpid(Pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
-
-    // What the reader wrote, when it ran to its end and exited with status 0 within the time limit
-    // and the cap; nothing otherwise (the reader is then stopped).
-    std::optional<QByteArray> Finish() {
-        QByteArray out;
-        QElapsedTimer clock;
-        clock.start();
-        char buffer[65536];
-        for (;;) {
-            const qint64 remaining = LimitMs - clock.elapsed();
-            if (remaining <= 0) return std::nullopt;
-            pollfd p{Out, POLLIN, 0};
-            const int ready = ::poll(&p, 1, int(std::min<qint64>(remaining, 1000)));
-            if (ready < 0 && errno != EINTR) return std::nullopt;
-            if (ready <= 0) continue;
-            const ssize_t n = ::read(Out, buffer, sizeof buffer);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (n < 0) return std::nullopt;
-            if (n == 0) break;
-            out.append(buffer, n);
-            if (out.size() > Cap) return std::nullopt;
-        }
-        ::close(Out);
-        Out = -1;
-        while (!Status) {
-            Collect();
-            if (Status) break;
-            if (Pid <= 0 || clock.elapsed() >= LimitMs) return std::nullopt;
-            ::usleep(500);
-        }
-        if (!WIFEXITED(*Status) || WEXITSTATUS(*Status) != 0) return std::nullopt;
-        return out;
-    }
-};
-
-std::vector<std::unique_ptr<TReadAhead>>& ReadsAhead() {
-    // Whatever was read ahead and never asked for is stopped at exit.
-    static std::vector<std::unique_ptr<TReadAhead>> reads;
-    return reads;
-}
-
-void StartReadAhead(const QString& file, const QStringList& arguments) {
-    const QString program = ReaderProgram();
-    const std::optional<TFileStamp> stamp = StampOf(file);
-    if (program.isEmpty() || !stamp) return;
-    auto ahead = std::make_unique<TReadAhead>();
-    ahead->Program = program;
-    ahead->LimitMs = TimeLimitMs(stamp->Size);
-    ahead->Arguments = ReaderArguments(ahead->LimitMs, arguments);
-    ahead->Stamp = *stamp;
-    ahead->Cap = OutputCap(stamp->Size);
-
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-    // Room for a catalogue's rows, so the reader runs to its end before anyone reads them.
-    ::fcntl(pipeFds[0], F_SETPIPE_SZ, 1 << 20);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const QByteArray path = QFile::encodeName(program);
-    std::vector<QByteArray> args{path};
-    for (const QString& a : ahead->Arguments)
-        args.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (QByteArray& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, path.constData(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (failed != 0) {
-        ::close(pipeFds[0]);
-        return;
-    }
-    ahead->Pid = pid;
-    ahead->Out = pipeFds[0];
-    ReadsAhead().push_back(std::move(ahead));
-}
-
-// The answer of a reader started ahead with the same program and arguments for the file as it still
-// is, taken once; nothing when there is none or it did not run cleanly to its end.
-std::optional<QByteArray> TakeReadAhead(const QString& program, const QStringList& arguments,
-                                        const QString& file) {
-    auto& reads = ReadsAhead();
-    for (const std::unique_ptr<TReadAhead>& r : reads)
-        r->Collect();
-    const auto it = std::find_if(reads.begin(), reads.end(), [&](const std::unique_ptr<TReadAhead>& r) {
-        return r->Program == program && r->Arguments == arguments;
-    });
-    if (it == reads.end()) return std::nullopt;
-    const std::unique_ptr<TReadAhead> ahead = std::move(*it);
-    reads.erase(it);
-    std::optional<QByteArray> out = ahead->Finish();
-    // Changed meanwhile, the file is read again.
-    if (out && StampOf(file) != std::optional<TFileStamp>(ahead->Stamp)) return std::nullopt;
-    return out;
-}
-
 // Runs the helper and returns what it wrote, or throws for a helper that could not run, crashed, ran
-// out of time or wrote far more than the file could hold. The answer of a reader started ahead for
-// the same question is taken when it ran cleanly; anything else is asked again here, so that every
-// failure is found, and reported, as it is without one.
+// out of time or wrote far more than the file could hold.
 QByteArray RunReader(const QString& file, const QStringList& arguments) {
     const QString program = ReaderProgram();
     if (program.isEmpty())
         throw Exception(QStringLiteral("The database reader %1 is not installed.")
                             .arg(QLatin1String(jetreader::KProgram)));
     const qint64 size = QFileInfo(file).size();
-    const qint64 limitMs = TimeLimitMs(size);
-    const qint64 cap = OutputCap(size);
-    const QStringList fullArguments = ReaderArguments(limitMs, arguments);
-    if (std::optional<QByteArray> ahead = TakeReadAhead(program, fullArguments, file)) return *ahead;
+    const qint64 limitMs = GBaseTimeLimitMs + size / (4 << 20) * 1000;
+    // No file yields more than a small multiple of its size as text; a reader that goes on is looping.
+    const qint64 cap = 64 * qint64(size) + (16 << 20);
 
     QProcess process;
     process.setProgram(program);
-    process.setArguments(fullArguments);
+    process.setArguments(
+        QStringList{QLatin1String(jetreader::KTimeLimit), QString::number(limitMs / 1000 + 5)} + arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::ReadOnly);
@@ -396,17 +216,6 @@ TReaderTable ParseTableStream(const QByteArray& data, const QString& file, const
 void CheckDatabase(const QString& file) {
     RequireFile(file);
     ParseCheckStream(RunReader(file, {QLatin1String(jetreader::KCheck), file}), file);
-}
-
-void ReadAhead(const QString& file, const QString& table, const QStringList& columns) {
-    // Only what the calls would hand to the reader: a file they refuse is not read.
-    try {
-        RequireFile(file);
-    } catch (...) {
-        return;
-    }
-    StartReadAhead(file, {QLatin1String(jetreader::KCheck), file});
-    StartReadAhead(file, QStringList{QLatin1String(jetreader::KRead), file, table} + columns);
 }
 
 TReaderTable ReadTable(const QString& file, const QString& table, const QStringList& columns) {

@@ -22,12 +22,6 @@ void CheckDatabase(const QString& file);
 // be read.
 TReaderTable ReadTable(const QString& file, const QString& table, const QStringList& columns);
 
-// Starts the reader now, in processes of their own, on what CheckDatabase(file) and then
-// ReadTable(file, table, columns) will ask: each call with the same question takes the answer once,
-// for the file as it still is. Nothing is reported here; a reader that failed is run again by the call,
-// which reports the failure as it always does. Readers never asked for are stopped at exit.
-void ReadAhead(const QString& file, const QString& table, const QStringList& columns);
-
 // The helper's time limit is this base (5 seconds unless set) plus one second per 4 MiB of file.
 // Tests shorten it to see a hanging reader stopped quickly.
 void SetReaderTimeLimit(int baseMilliseconds);

@@ -411,76 +411,38 @@ private Q_SLOTS:
         } else if (!fileName.isEmpty()) {
             QVERIFY(QFile::copy(catalogueDir + "/db.mdb", dir + "/" + fileName));
         }
-        // The same with the catalogue read ahead, as the program starts: the same boxes, the same rows.
-        for (const bool ahead : {false, true}) {
-            QList<TMessageBoxCall> boxes;
-            SetMessageBoxHandler([&](const TMessageBoxCall& c) {
-                boxes << c;
-                return TMsgResult::Ok;
-            });
-            const QString saved = QDir::currentPath();
-            QDir::setCurrent(dir);
-            if (ahead) ReadCatalogueAhead();
-            TDataMod dm;
-            dm.DataModuleCreate();
-            QDir::setCurrent(saved);
-            SetMessageBoxHandler([](const TMessageBoxCall&) { return TMsgResult::Ok; });
-            // The folder has no picture libraries either; that message is not the database's.
-            boxes.removeIf([](const TMessageBoxCall& c) { return c.Text.contains(u"Part*.dll"); });
+        QList<TMessageBoxCall> boxes;
+        SetMessageBoxHandler([&](const TMessageBoxCall& c) {
+            boxes << c;
+            return TMsgResult::Ok;
+        });
+        const QString saved = QDir::currentPath();
+        QDir::setCurrent(dir);
+        TDataMod dm;
+        dm.DataModuleCreate();
+        QDir::setCurrent(saved);
+        SetMessageBoxHandler([](const TMessageBoxCall&) { return TMsgResult::Ok; });
+        // The folder has no picture libraries either; that message is not the database's.
+        boxes.removeIf([](const TMessageBoxCall& c) { return c.Text.contains(u"Part*.dll"); });
 
-            QCOMPARE(dm.AppDir, QDir(dir).absolutePath());
-            QVERIFY(!dm.qryYM->Active());
-            QCOMPARE(dm.ADOConn->Connected(), connects);
-            QCOMPARE(dm.ADOConn->LoginPrompt(), false);
-            if (connects) {
-                QVERIFY(boxes.isEmpty());
-                dm.qryYM->Open();
-                QCOMPARE(dm.qryYM->RecordCount(), 3000);
-                QCOMPARE(dm.qryYM->Fields(2), QString::fromUtf8("一枝黄花")); // id 1 first
-            } else {
-                QCOMPARE(boxes.size(), 1);
-                QCOMPARE(boxes[0].Kind, TMsgKind::Information);
-                QCOMPARE(boxes[0].Caption, QStringLiteral("Kestrova"));
-                QCOMPARE(boxes[0].Text, kConnectionMessage);
-                // The query then fails with the data-access error, and keeps failing.
-                QVERIFY_THROWS_EXCEPTION(Exception, dm.qryYM->Open());
-                QVERIFY_THROWS_EXCEPTION(Exception, dm.qryYM->First());
-            }
+        QCOMPARE(dm.AppDir, QDir(dir).absolutePath());
+        QVERIFY(!dm.qryYM->Active());
+        QCOMPARE(dm.ADOConn->Connected(), connects);
+        QCOMPARE(dm.ADOConn->LoginPrompt(), false);
+        if (connects) {
+            QVERIFY(boxes.isEmpty());
+            dm.qryYM->Open();
+            QCOMPARE(dm.qryYM->RecordCount(), 3000);
+            QCOMPARE(dm.qryYM->Fields(2), QString::fromUtf8("一枝黄花")); // id 1 first
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].Kind, TMsgKind::Information);
+            QCOMPARE(boxes[0].Caption, QStringLiteral("Kestrova"));
+            QCOMPARE(boxes[0].Text, kConnectionMessage);
+            // The query then fails with the data-access error, and keeps failing.
+            QVERIFY_THROWS_EXCEPTION(Exception, dm.qryYM->Open());
+            QVERIFY_THROWS_EXCEPTION(Exception, dm.qryYM->First());
         }
-    }
-
-    // What was read ahead counts only for the file as it was: a catalogue replaced meanwhile (another
-    // disc copied over it) is read again, each answer is taken once, and a query of other columns
-    // is not answered from it.
-    void readAheadOfAChangedFile() {
-        const QString dir = tmp.filePath("ahead");
-        QDir().mkpath(dir);
-        const QString file = dir + "/db.mdb";
-        QFile::remove(file);
-        QVERIFY(QFile::copy(catalogueDir + "/db.mdb", file));
-        const QString connection = CatalogueConnectionString(file);
-        const QString sql = QString::fromUtf8(KCatalogueQueryText);
-        const auto count = [&](const QString& query) {
-            TADOConnection c;
-            c.SetConnectionString(connection);
-            TADOQuery q;
-            q.SetConnection(&c);
-            q.SetSQL(query);
-            q.Open();
-            return q.RecordCount();
-        };
-        ReadQueryAhead(connection, sql);
-        QTest::qWait(300); // the reader is done with the old file
-        const QString replacement = dir + "/new.mdb";
-        WriteCatalogueMdb(replacement, CatalogueRows(12));
-        QVERIFY(QFile::remove(file));
-        QVERIFY(QFile::rename(replacement, file));
-        QCOMPARE(count(sql), 12);
-        QCOMPARE(count(sql), 12);
-
-        ReadQueryAhead(connection, sql);
-        QCOMPARE(count(QString::fromUtf8("select ym from 中药库")), 12);
-        QCOMPARE(count(sql), 12);
     }
 
     void connectionString() {
@@ -575,22 +537,18 @@ private Q_SLOTS:
         qputenv("KESTROVA_LIBEXEC_DIR", dir.toUtf8());
         SetReaderTimeLimit(1000);
         const QString file = catalogueDir + "/db.mdb";
-        // Read ahead, the same failure is found, and told, when the answer is asked for.
-        for (const bool ahead : {false, true}) {
-            QElapsedTimer clock;
-            clock.start();
-            if (ahead) ReadAhead(file, QString::fromUtf8("中药库"), {"ym"});
-            QString message;
-            try {
-                CheckDatabase(file);
-            } catch (const Exception& e) {
-                message = e.Message();
-            }
-            QCOMPARE(message, QStringLiteral("The database '%1' cannot be read: %2.").arg(file, because));
-            QVERIFY(clock.elapsed() < 5000);
+        QElapsedTimer clock;
+        clock.start();
+        QString message;
+        try {
+            CheckDatabase(file);
+        } catch (const Exception& e) {
+            message = e.Message();
         }
         qputenv("KESTROVA_LIBEXEC_DIR", saved);
         SetReaderTimeLimit(5000);
+        QCOMPARE(message, QStringLiteral("The database '%1' cannot be read: %2.").arg(file, because));
+        QVERIFY(clock.elapsed() < 5000);
     }
 
     // The checks on the reader's stream, one fault at a time.
