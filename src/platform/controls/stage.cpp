@@ -17,6 +17,8 @@
 namespace {
 QPointer<QWidget> GStage;
 
+bool WindowManagerHoldsState(QWidget* stage);
+
 bool X11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
@@ -36,6 +38,12 @@ public:
         FKeep.setSingleShot(true);
         FKeep.setInterval(0);
         connect(&FKeep, &QTimer::timeout, this, [this] { Keep(); });
+        FAskState.setSingleShot(true);
+        FAskState.setInterval(KAnswerWaitMs);
+        connect(&FAskState, &QTimer::timeout, this, [this] { AskState(); });
+        FCheck.setSingleShot(true);
+        FCheck.setInterval(KQuietCheckMs);
+        connect(&FCheck, &QTimer::timeout, this, [this] { Check(); });
         connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
             Watch(s);
             FKeep.start();
@@ -66,8 +74,10 @@ protected:
             return true;
         }
         if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Move ||
-            event->type() == QEvent::Show)
+            event->type() == QEvent::Show) {
             FKeep.start();
+            FCheck.start();
+        }
         if (event->type() == QEvent::Resize) {
             auto* stage = static_cast<QWidget*>(watched);
             for (QWidget* child : stage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -75,7 +85,10 @@ protected:
                 if ((form && form->AlignClient()) || child->property("StageLayer").toBool())
                     child->setGeometry(stage->rect());
             }
+            // The window manager has answered the size asked for: the state may be asked now.
+            if (FAskState.isActive() && stage->size() == FAsked) AskState();
             FKeep.start();
+            FCheck.start();
         }
         return false;
     }
@@ -95,6 +108,8 @@ private:
         auto* stage = static_cast<QWidget*>(parent());
         QScreen* s = Target();
         if (!FHolding || !s || !stage->isVisible() || stage != GStage) return;
+        // The work area was asked for and the window manager has not answered yet.
+        if (FAskState.isActive()) return;
         const QRect area = s->availableGeometry();
         if (FState == Qt::WindowNoState) {
             // Nobody else would follow a new work area, resolution or monitor, or undo a move.
@@ -135,13 +150,50 @@ private:
         // The state was taken away, or the stage is on a screen that is no longer its own: the
         // work area first, so that what shows until the state is back is the whole composition.
         if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) stage->setWindowState(Qt::WindowNoState);
-        if (X11())
-            stage->setGeometry(area);
-        else
-            stage->resize(area.size());
         FAsked = area.size();
-        stage->setWindowState(FState);
+        if (!X11()) {
+            stage->resize(area.size());
+            stage->setWindowState(FState);
+            return;
+        }
+        // On X the state is asked for once the window manager has answered the geometry (or after a
+        // moment): asked together, a window manager may apply the geometry after the state (the
+        // stage then keeps the state at the size of the work area's request) or lose the state.
+        stage->setGeometry(area);
+        FAskState.start();
     }
+
+    void AskState() {
+        FAskState.stop();
+        auto* stage = static_cast<QWidget*>(parent());
+        if (stage->isVisible() && stage == GStage) stage->setWindowState(FState);
+    }
+
+    // Once the window manager has gone quiet: the toolkit still counts the stage maximised or
+    // full-screen, but the window manager holds neither state (a request of ours it lost). The state
+    // is asked for again, a few times at most until it holds.
+    void Check() {
+        auto* stage = static_cast<QWidget*>(parent());
+        if (!FHolding || FState == Qt::WindowNoState || !X11() || FAskState.isActive()) return;
+        if (!stage->isVisible() || stage != GStage) return;
+        const Qt::WindowStates state = stage->windowState();
+        if (state & Qt::WindowMinimized) return;
+        if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)) || WindowManagerHoldsState(stage)) {
+            FLost = 0;
+            return;
+        }
+        if (++FLost > KLostAsks) return;
+        stage->setWindowState(Qt::WindowNoState);
+        stage->setWindowState(FState);
+        FCheck.start();
+    }
+
+    static constexpr int KAnswerWaitMs = 250;
+    static constexpr int KQuietCheckMs = 300;
+    static constexpr int KLostAsks = 3;
+    QTimer FAskState;
+    QTimer FCheck;
+    int FLost = 0;
 
     QTimer FKeep;
     QSize FAsked;
@@ -173,6 +225,35 @@ xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
         named = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
     free(r);
     return named;
+}
+
+// The window manager has put the stage in the maximised or the full-screen state (_NET_WM_STATE).
+bool WindowManagerHoldsState(QWidget* stage) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return true;
+    const xcb_atom_t property = Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t vertical = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horizontal = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    const xcb_atom_t full = Atom(c, "_NET_WM_STATE_FULLSCREEN");
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(stage->winId()), property, XCB_ATOM_ATOM, 0, 32), nullptr);
+    // No answer: nothing is known to be wrong.
+    if (!r) return true;
+    bool v = false;
+    bool h = false;
+    bool f = false;
+    if (r->type == XCB_ATOM_ATOM && r->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+        const int n = xcb_get_property_value_length(r) / 4;
+        for (int i = 0; i < n; ++i) {
+            v = v || atoms[i] == vertical;
+            h = h || atoms[i] == horizontal;
+            f = f || atoms[i] == full;
+        }
+    }
+    free(r);
+    return f || (v && h);
 }
 
 // An EWMH window manager names a window of its own on the root, and that window names itself.
