@@ -244,10 +244,12 @@ for (var i = 0; i < 4; ++i) new Worker(src);
         b.show();
         QTRY_VERIFY(EngineLoad(500) > KWorkersRunning);
         QVERIFY(!view->page()->isAudioMuted());
-        // Shown, they are ended within the watchdog's limit (and a little).
+        // Shown, they are ended once they have held a processor through the watchdog's limit. On a
+        // loaded machine a second in which they get less starts the count again (18.8 s was seen
+        // on two cores shared with other runs), so the wait is three times its 10 s.
         QElapsedTimer spinning;
         spinning.start();
-        QTRY_VERIFY_WITH_TIMEOUT(view->page()->renderProcessPid() != pid, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->page()->renderProcessPid() != pid, 30000);
         qInfo("ended after %lld ms", spinning.elapsed());
         QTRY_VERIFY_WITH_TIMEOUT(EngineLoad(500) < 0.3, 5000);
         QVERIFY(Show(b, disc + "/plain.htm"));
